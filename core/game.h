@@ -1,0 +1,60 @@
+#pragma once
+// The game: one GameState and the routines that the window's events and the tick timer run on it.
+// Every routine returns at once, doing nothing, once the program has been ended; a routine that opened a
+// modal box stops where it is if the program was ended while the box was open.
+
+#include <string>
+
+#include "core/game_state.h"
+#include "core/game_view.h"
+#include "platform/services.h"
+
+namespace vellatro {
+
+class Game {
+ public:
+  Game(Services services, GameView& view);
+
+  const GameState& State() const { return state_; }
+
+  // The clock fields as HH:MM:SS, two digits at least each.
+  std::string ClockText() const;
+  // Enables the tick timer and sets the clock to five minutes.
+  void StartCountdown();
+  // Adds one batch of numbers to the number list and hides "Nuovi numeri".
+  void NewNumbers();
+  // Judges the number list's current item as dropped on the divisible / not-divisible list.
+  void DropOnDivisible();
+  void DropOnNotDivisible();
+  // One period of the tick timer.
+  void Tick();
+  // Farewell, record, congratulation, end of the program. Runs once; later calls do nothing.
+  void ExitGame();
+  // The window's Load event: name, greeting, clock, record, first batch.
+  void StartGame();
+  // A mouse press on the number list; pressedIndex is the item under the pointer, -1 for none. Returns
+  // true when a drag of the current item starts (its image is icon State().dragIconIndex), false when
+  // there was no current item and a new batch was dealt instead.
+  bool BeginNumberDrag(int pressedIndex);
+
+ private:
+  void SetText(TextId id, std::string& field, const std::string& text);
+  void InsertSorted(ListId id, std::vector<std::string>& list, const std::string& text);
+  void Append(ListId id, std::vector<std::string>& list, const std::string& text);
+  void RemoveNumber(int index);
+  void SetCurrentNumber(int index);
+  void SetIcon(int icon, bool visible);
+  void SetNewNumbersOffered(bool shown);
+  void AddScore(int delta);
+  void PlaySound(const char* file);
+  void ShowWrong();
+  bool Ended() const { return state_.ended; }
+  void LoadRecord();
+  void SaveRecordIfBeaten();
+
+  Services services_;
+  GameView& view_;
+  GameState state_;
+};
+
+}  // namespace vellatro

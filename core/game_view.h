@@ -1,0 +1,26 @@
+#pragma once
+// What the game tells its window. The window presents; it never feeds texts back to the game.
+
+#include <string>
+
+namespace vellatro {
+
+enum class ListId { Numbers, Divisible, NotDivisible };
+enum class TextId { PlayerName, RecordScore, RecordHolder, Score, Clock, StatusTitle };
+
+class GameView {
+ public:
+  virtual ~GameView() = default;
+  virtual void ItemInserted(ListId list, int index, const std::string& text) = 0;
+  virtual void ItemRemoved(ListId list, int index) = 0;
+  // index -1: the number list has no current item.
+  virtual void CurrentNumberChanged(int index) = 0;
+  virtual void TextChanged(TextId id, const std::string& text) = 0;
+  virtual void NewNumbersOfferChanged(bool shown) = 0;
+  virtual void IconVisibilityChanged(int icon, bool visible) = 0;
+  // Icons 1..10 take the window's background colour as their own.
+  virtual void IconsTakeWindowBackground() = 0;
+  virtual void CenterWindow() = 0;
+};
+
+}  // namespace vellatro

@@ -1,0 +1,21 @@
+#pragma once
+// The random generator both front ends use: standard C++ only.
+
+#include <cstdint>
+
+#include "platform/services.h"
+
+namespace vellatro {
+
+class StandardRandom final : public Random {
+ public:
+  StandardRandom();
+  float Draw() override;
+  void Reseed() override;
+  void Reseed(double seed) override;
+
+ private:
+  std::uint64_t state_ = 0;
+};
+
+}  // namespace vellatro

@@ -1,0 +1,15 @@
+#pragma once
+// The sound unit: every sound the game makes goes through PlayWave.
+
+#include <string>
+
+namespace vellatro {
+
+class Sound {
+ public:
+  virtual ~Sound() = default;
+  // Starts the wave file at path and returns at once; a missing or unreadable file plays nothing.
+  virtual void PlayWave(const std::string& path) = 0;
+};
+
+}  // namespace vellatro

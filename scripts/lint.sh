@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Checks formatting and runs clang-tidy over the project's own C++ sources.
+# Usage: lint.sh [--fix]   (--fix rewrites the files' formatting instead of checking it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | grep -v '^build/')
+if [ "${1:-}" = "--fix" ]; then
+  clang-format -i "${files[@]}"
+else
+  clang-format --dry-run -Werror "${files[@]}"
+fi
+db=build/default/compile_commands.json
+if [ ! -f "$db" ]; then
+  echo "lint: configure the default preset first (cmake --preset default)" >&2
+  exit 1
+fi
+# clang-tidy reads only what the Linux build compiles; the Windows sources are checked by the cross build's warnings.
+mapfile -t units < <(printf '%s\n' "${files[@]}" | grep '\.cpp$' | grep -v -e '/win32/' -e '^fuzz/' |
+  while read -r f; do grep -q "\"file\": \".*/$f\"" "$db" && echo "$f"; done)
+clang-tidy -p build/default --quiet "${units[@]}"
+echo "lint: clean (${#files[@]} files formatted, ${#units[@]} units tidy)"
