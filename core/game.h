@@ -36,6 +36,9 @@ class Game {
   // true when a drag of the current item starts (its image is icon State().dragIconIndex), false when
   // there was no current item and a new batch was dealt instead.
   bool BeginNumberDrag(int pressedIndex);
+  // The window's close button: the program ends at once, without the exit sequence and without storing
+  // anything; a routine waiting on a box goes no further.
+  void EndNow();
 
  private:
   void SetText(TextId id, std::string& field, const std::string& text);

@@ -24,19 +24,18 @@ struct GameState {
   std::int16_t shownIcon = 0;
 
   // What the window shows, owned here; the window only mirrors it.
-  std::string playerName;        // lblnome1
-  std::string recordScoreText;   // lblpunti: the score file as read, line ending included
-  std::string recordHolderText;  // lblnome: the name file as read, line ending included
-  std::string scoreText = "Label1";  // Lblpunteggio
-  std::string clockText = "Label1";  // tempo
-  std::string statusTitle = "23.01";  // first status bar panel (hidden behind the time of day)
+  std::string playerName;                 // lblnome1
+  std::string recordScoreText = "0";      // lblpunti: the score file as read, line ending included
+  std::string recordHolderText = "nome";  // lblnome: the name file as read, line ending included
+  std::string scoreText = "Label1";       // Lblpunteggio
+  std::string clockText = "Label1";       // tempo
+  std::string statusTitle = "23.01";      // first status bar panel (hidden behind the time of day)
   std::vector<std::string> numbers;       // numeri: sorted as text
   std::vector<std::string> divisible;     // lstpari: arrival order
   std::vector<std::string> notDivisible;  // lstdispari: sorted as text
   int currentNumber = -1;                 // numeri's current item, -1 for none
   bool newNumbersOffered = false;         // Command2 visible
-  std::array<bool, kIconCount> iconVisible{false, true, true, true, true, true,
-                                           true, true, true, true, true};
+  std::array<bool, kIconCount> iconVisible{false, true, true, true, true, true, true, true, true, true, true};
 
   bool exiting = false;  // ExitGame has begun: it must never start again
   bool ended = false;    // the program has been ended: nothing more may happen

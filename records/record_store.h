@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "platform/services.h"
 
@@ -50,6 +51,6 @@ RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::s
                         const std::string& name);
 
 // The Italian reason for a system error, for messages that name what went wrong.
-std::string ReasonFor(int errnoValue);
+std::string ReasonFor(std::error_code error);
 
 }  // namespace vellatro

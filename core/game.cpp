@@ -1,0 +1,295 @@
+#include "core/game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/numbers.h"
+#include "core/texts.h"
+#include "records/record_store.h"
+
+namespace vellatro {
+
+namespace {
+
+constexpr int kFirstButterfly = 1;
+constexpr int kLastButterfly = 10;
+constexpr int kIconAfterLoop = 11;
+
+// floor(scale * r + offset) for a draw r in [0, 1), as a 16-bit integer.
+std::int16_t WholePart(float r, double scale, double offset) {
+  return static_cast<std::int16_t>(std::floor(scale * static_cast<double>(r) + offset));
+}
+
+char Separator() { return static_cast<char>(std::filesystem::path::preferred_separator); }
+
+}  // namespace
+
+Game::Game(Services services, GameView& view) : services_(services), view_(view) {}
+
+std::string Game::ClockText() const {
+  return TwoDigits(state_.hours) + ":" + TwoDigits(state_.minutes) + ":" +
+         TwoDigits(static_cast<long long>(state_.seconds));
+}
+
+void Game::StartCountdown() {
+  services_.timer.Enable();
+  state_.hours = 0;
+  state_.minutes = 5;
+  state_.seconds = 0.0F;
+  state_.remainingSeconds = static_cast<std::int16_t>(
+      std::nearbyint(state_.hours * 3600 + state_.minutes * 60 + static_cast<double>(state_.seconds)));
+  SetText(TextId::Clock, state_.clockText, ClockText());
+}
+
+void Game::NewNumbers() {
+  if (Ended()) return;
+  state_.batchLimit = WholePart(services_.random.Draw(), 100.0, 30.0);
+  state_.batchStep = WholePart(services_.random.Draw(), 7.0, 1.0);
+  auto& numbers = state_.numbers;
+  for (int n = 500; n >= 401; n -= state_.batchStep) InsertSorted(ListId::Numbers, numbers, NumberText(n));
+  for (int n = 400; n >= 301; n -= 7) InsertSorted(ListId::Numbers, numbers, NumberText(n));
+  for (int n = 200; n <= 300; n += 5) InsertSorted(ListId::Numbers, numbers, NumberText(n));
+  for (int n = state_.batchStep; n <= state_.batchLimit; n += state_.batchStep) {
+    InsertSorted(ListId::Numbers, numbers, NumberText(n));
+  }
+  SetNewNumbersOffered(false);
+}
+
+void Game::DropOnDivisible() {
+  if (Ended() || state_.currentNumber < 0) return;
+  const int index = state_.currentNumber;
+  const std::string text = state_.numbers[static_cast<std::size_t>(index)];
+  if (LeadingNumber(text) % 3 == 0) {
+    Append(ListId::Divisible, state_.divisible, text);
+    RemoveNumber(index);
+    AddScore(1);
+    PlaySound(texts::kLaserFile);
+    return;
+  }
+  // Heard while the box is open.
+  PlaySound(texts::kExplosionFile);
+  ShowWrong();
+  if (Ended()) return;
+  AddScore(-3);
+}
+
+void Game::DropOnNotDivisible() {
+  if (Ended() || state_.currentNumber < 0) return;
+  const int index = state_.currentNumber;
+  const std::string text = state_.numbers[static_cast<std::size_t>(index)];
+  if (LeadingNumber(text) % 3 != 0) {
+    InsertSorted(ListId::NotDivisible, state_.notDivisible, text);
+    RemoveNumber(index);
+    AddScore(1);
+    PlaySound(texts::kLaserFile);
+    return;
+  }
+  // Heard only once the player has closed the box.
+  ShowWrong();
+  if (Ended()) return;
+  PlaySound(texts::kExplosionFile);
+  AddScore(-3);
+}
+
+void Game::Tick() {
+  if (Ended()) return;
+  services_.random.Reseed(services_.timer.Value());
+  if (state_.numbers.empty()) SetNewNumbersOffered(true);
+  for (state_.shownIcon = kFirstButterfly; state_.shownIcon <= kLastButterfly; ++state_.shownIcon) {
+    SetIcon(state_.shownIcon, false);
+  }
+  state_.iconDraw = WholePart(services_.random.Draw(), 30.0, 0.0);
+  if (state_.iconDraw <= 1) {
+    services_.random.Reseed(state_.shownIcon);
+    state_.shownIcon = static_cast<std::int16_t>(WholePart(services_.random.Draw(), 9.0, 0.0) + 1);
+    SetIcon(state_.shownIcon, true);
+  }
+  if (state_.clockText == texts::kClockAtZero) {
+    // A tick that arrives while the exit sequence's boxes are open must not start it again.
+    if (!state_.exiting) ExitGame();
+    return;
+  }
+  if (state_.remainingSeconds <= 0) return;
+  if (state_.seconds == 0.0F) {
+    if (state_.minutes > 0) {
+      --state_.minutes;
+      state_.seconds = 60.0F;
+    } else if (state_.hours > 0) {
+      --state_.hours;
+      state_.minutes = 59;
+      state_.seconds = 60.0F;
+    } else {
+      state_.hours = 0;
+      state_.minutes = 0;
+    }
+  }
+  --state_.remainingSeconds;
+  state_.seconds -= 1.0F;
+  SetText(TextId::Clock, state_.clockText, ClockText());
+}
+
+void Game::ExitGame() {
+  if (Ended() || state_.exiting) return;
+  state_.exiting = true;
+  services_.dialogs.MessageBox(texts::kFarewell + NumberText(state_.remainingSeconds), BoxStyle::Plain,
+                               texts::kFarewellTitle + services_.calendar.ShortDate());
+  if (Ended()) return;
+  SaveRecordIfBeaten();
+  if (Ended()) return;
+  EndNow();
+}
+
+void Game::EndNow() {
+  if (Ended()) return;
+  state_.ended = true;
+  services_.terminator.EndProgram();
+}
+
+void Game::StartGame() {
+  for (int icon = kFirstButterfly; icon <= kLastButterfly; ++icon) SetIcon(icon, false);
+  services_.random.Reseed();
+  services_.timer.Disable();
+  const std::string name = CleanName(services_.dialogs.InputBox(texts::kAskName));
+  services_.dialogs.MessageBox(" " + name + texts::kGreetingTail, BoxStyle::Plain, texts::kAppTitle);
+  if (Ended()) return;
+  SetText(TextId::PlayerName, state_.playerName, name);
+  StartCountdown();
+  LoadRecord();
+  if (Ended()) return;
+  state_.remainingSeconds =
+      static_cast<std::int16_t>(std::nearbyint(300.0 + static_cast<double>(state_.seconds)));
+  SetText(TextId::Clock, state_.clockText, ClockText());
+  SetText(TextId::Score, state_.scoreText, "0");
+  view_.CenterWindow();
+  std::string title = texts::kAppTitle;
+  std::transform(title.begin(), title.end(), title.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  SetText(TextId::StatusTitle, state_.statusTitle, title);
+  view_.IconsTakeWindowBackground();
+  NewNumbers();
+}
+
+bool Game::BeginNumberDrag(int pressedIndex) {
+  if (Ended() || state_.exiting) return false;
+  if (pressedIndex >= 0 && pressedIndex < static_cast<int>(state_.numbers.size())) {
+    SetCurrentNumber(pressedIndex);
+  }
+  if (state_.currentNumber < 0) {
+    NewNumbers();
+    return false;
+  }
+  state_.dragIconIndex = 0;  // every item's tag is 0: the hand
+  return true;
+}
+
+void Game::LoadRecord() {
+  state_.recordDir = GetSystemDir(services_.folders.RecordFolder());
+  const RecordPaths paths = RecordPathsIn(state_.recordDir);
+  std::string problems;
+  const auto note = [&problems](const std::string& path, const FileResult& result) {
+    if (!result.ok) problems += "\n\u2022 " + path + ": " + result.reason;
+    return result.ok;
+  };
+  std::string scoreText;
+  std::string holderText;
+  if (note(state_.recordDir, EnsureRecordDir(state_.recordDir))) {
+    note(paths.score, TouchRecordFile(paths.score));
+    note(paths.name, TouchRecordFile(paths.name));
+    if (problems.empty()) {
+      const RecordText score = Leggifiletxt(services_.files, paths.score);
+      const RecordText holder = Leggifiletxt(services_.files, paths.name);
+      const bool scoreRead = note(paths.score, score.result);
+      const bool holderRead = note(paths.name, holder.result);
+      if (scoreRead && holderRead) {
+        scoreText = score.text;
+        holderText = holder.text;
+      }
+    }
+  }
+  // A half-read record would show one game's score beside another's name: it is all or nothing.
+  SetText(TextId::RecordScore, state_.recordScoreText, scoreText);
+  SetText(TextId::RecordHolder, state_.recordHolderText, holderText);
+  if (!problems.empty()) {
+    services_.dialogs.MessageBox(texts::kRecordUnreadable + problems + texts::kRecordUnreadableTail,
+                                 BoxStyle::Critical, texts::kAppTitle);
+  }
+}
+
+void Game::SaveRecordIfBeaten() {
+  const std::optional<long long> stored = StoredScore(state_.recordScoreText);
+  if (stored && state_.score <= *stored) return;
+  const RecordWrite write =
+      WriteRecord(services_.files, RecordPathsIn(state_.recordDir), state_.scoreText, state_.playerName);
+  if (write.result.ok) {
+    services_.dialogs.MessageBox(texts::kChampion, BoxStyle::Plain, texts::kAppTitle);
+  } else {
+    services_.dialogs.MessageBox(texts::kRecordUnwritable + write.failedPath + ": " + write.result.reason +
+                                     texts::kRecordUnwritableTail,
+                                 BoxStyle::Critical, texts::kAppTitle);
+  }
+}
+
+void Game::SetText(TextId id, std::string& field, const std::string& text) {
+  if (field == text) return;
+  field = text;
+  view_.TextChanged(id, text);
+}
+
+void Game::InsertSorted(ListId id, std::vector<std::string>& list, const std::string& text) {
+  // std::string compares bytes as unsigned char: character codes, a prefix before the longer text.
+  const auto at = std::upper_bound(list.begin(), list.end(), text);
+  const int index = static_cast<int>(at - list.begin());
+  list.insert(at, text);
+  if (id == ListId::Numbers && state_.currentNumber >= index) ++state_.currentNumber;
+  view_.ItemInserted(id, index, text);
+}
+
+void Game::Append(ListId id, std::vector<std::string>& list, const std::string& text) {
+  list.push_back(text);
+  view_.ItemInserted(id, static_cast<int>(list.size()) - 1, text);
+}
+
+void Game::RemoveNumber(int index) {
+  state_.numbers.erase(state_.numbers.begin() + index);
+  view_.ItemRemoved(ListId::Numbers, index);
+  if (state_.currentNumber == index) {
+    SetCurrentNumber(-1);
+  } else if (state_.currentNumber > index) {
+    --state_.currentNumber;
+  }
+}
+
+void Game::SetCurrentNumber(int index) {
+  if (state_.currentNumber == index) return;
+  state_.currentNumber = index;
+  view_.CurrentNumberChanged(index);
+}
+
+void Game::SetIcon(int icon, bool visible) {
+  auto& shown = state_.iconVisible[static_cast<std::size_t>(icon)];
+  if (shown == visible) return;
+  shown = visible;
+  view_.IconVisibilityChanged(icon, visible);
+}
+
+void Game::SetNewNumbersOffered(bool shown) {
+  if (state_.newNumbersOffered == shown) return;
+  state_.newNumbersOffered = shown;
+  view_.NewNumbersOfferChanged(shown);
+}
+
+void Game::AddScore(int delta) {
+  state_.score = AddClamped(state_.score, delta);
+  SetText(TextId::Score, state_.scoreText, NumberText(state_.score));
+}
+
+void Game::PlaySound(const char* file) {
+  services_.sound.PlayWave(services_.folders.AppFolder() + Separator() + file);
+}
+
+void Game::ShowWrong() {
+  services_.dialogs.MessageBox(texts::kWrong, BoxStyle::Critical, texts::kWrongTitle);
+}
+
+}  // namespace vellatro

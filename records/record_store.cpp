@@ -1,0 +1,133 @@
+#include "records/record_store.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "core/texts.h"
+
+namespace vellatro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path PathOf(const std::string& utf8) {
+  return {std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size())};
+}
+
+FileResult Failure(std::string reason) { return {false, std::move(reason)}; }
+
+FileResult Failure(std::error_code error) { return Failure(ReasonFor(error)); }
+
+// errno of a failed stream open, or a plain reason when the library left none.
+FileResult OpenFailure() {
+  if (errno != 0) return Failure(std::error_code(errno, std::generic_category()));
+  return Failure("non si riesce ad aprirlo");
+}
+
+// What stands at path, when it cannot be a record file.
+std::optional<FileResult> NotARecordFile(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error && error != std::errc::no_such_file_or_directory) return Failure(error);
+  if (fs::is_directory(status)) return Failure("al suo posto c'è una cartella");
+  if (fs::exists(status) && !fs::is_regular_file(status)) return Failure("non è un file normale");
+  return std::nullopt;
+}
+
+// The file's raw bytes, refused beyond the size a record can have.
+RecordText ReadRecordBytes(const fs::path& file) {
+  if (auto wrong = NotARecordFile(file)) return {{}, *wrong};
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return {{}, Failure(error)};
+  const FileResult tooLarge = Failure("è troppo grande per essere un record (più di 64 KiB)");
+  if (size > kMaxRecordFileBytes) return {{}, tooLarge};
+  errno = 0;
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream.is_open()) return {{}, OpenFailure()};
+  // Read one byte past the limit: a file that grew since its size was taken is still caught.
+  std::string bytes(kMaxRecordFileBytes + 1, '\0');
+  stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (stream.bad()) return {{}, Failure("errore di lettura sul disco")};
+  bytes.resize(static_cast<std::size_t>(stream.gcount()));
+  if (bytes.size() > kMaxRecordFileBytes) return {{}, tooLarge};
+  return {std::move(bytes), {}};
+}
+
+}  // namespace
+
+std::string ReasonFor(std::error_code error) {
+  using std::errc;
+  if (error == errc::no_such_file_or_directory) return "il file o la cartella non esiste";
+  if (error == errc::permission_denied || error == errc::operation_not_permitted) return "permesso negato";
+  if (error == errc::read_only_file_system) return "il disco è in sola lettura";
+  if (error == errc::no_space_on_device) return "il disco è pieno";
+  if (error == errc::is_a_directory) return "al suo posto c'è una cartella";
+  if (error == errc::not_a_directory || error == errc::file_exists) {
+    return "un file occupa il posto di una cartella";
+  }
+  if (error == errc::file_too_large) return "il file è troppo grande";
+  if (error == errc::filename_too_long) return "il percorso è troppo lungo";
+  if (error == errc::io_error) return "errore di lettura o scrittura sul disco";
+  if (error == errc::too_many_files_open || error == errc::too_many_files_open_in_system) {
+    return "troppi file aperti";
+  }
+  return "errore di sistema n. " + std::to_string(error.value());
+}
+
+std::string GetSystemDir(const std::string& folder) {
+  if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder;
+  return folder + static_cast<char>(fs::path::preferred_separator);
+}
+
+FileResult EnsureRecordDir(const std::string& dir) {
+  const fs::path path = PathOf(dir);
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) return Failure(error);
+  if (!fs::is_directory(path, error)) return Failure("un file occupa il posto di una cartella");
+  return {};
+}
+
+FileResult TouchRecordFile(const std::string& path) {
+  const fs::path file = PathOf(path);
+  if (auto wrong = NotARecordFile(file)) return *wrong;
+  errno = 0;
+  std::ofstream stream(file, std::ios::app | std::ios::binary);
+  if (!stream.is_open()) return OpenFailure();
+  return {};
+}
+
+RecordText Leggifiletxt(FileStore& files, const std::string& nomefile) {
+  RecordText read = ReadRecordBytes(PathOf(nomefile));
+  if (read.result.ok) read.text = files.FromFileText(read.text);
+  return read;
+}
+
+FileResult WriteRecordLine(FileStore& files, const std::string& path, const std::string& text) {
+  if (auto wrong = NotARecordFile(PathOf(path))) return *wrong;
+  return files.ReplaceFile(path, files.ToFileText(text) + "\r\n");
+}
+
+RecordPaths RecordPathsIn(const std::string& recordDir) {
+  return {recordDir + texts::kScoreFile, recordDir + texts::kNameFile};
+}
+
+RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
+                        const std::string& name) {
+  // The old score's bytes, to put back should the name fail.
+  const RecordText oldScore = ReadRecordBytes(PathOf(paths.score));
+  const FileResult score = WriteRecordLine(files, paths.score, scoreText);
+  if (!score.ok) return {score, paths.score};
+  const FileResult holder = WriteRecordLine(files, paths.name, name);
+  if (!holder.ok) {
+    if (oldScore.result.ok) files.ReplaceFile(paths.score, oldScore.text);
+    return {holder, paths.name};
+  }
+  return {};
+}
+
+}  // namespace vellatro

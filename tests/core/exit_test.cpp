@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/case_name.h"
+#include "tests/support/game_fixture.h"
+
+namespace vellatro::testing {
+namespace {
+
+const std::string kChampionBox = "box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro";
+
+class ExitTest : public GameFixture {
+ protected:
+  void StoreRecord(const std::string& score, const std::string& name) {
+    std::filesystem::create_directories(folders.recordFolder);
+    WriteBytes(RecordFile("aparidrop.txt"), score);
+    WriteBytes(RecordFile("paridrop.txt"), name);
+  }
+
+  // Drops numbers until the score reads target: right drops up, one wrong drop for each -3 below zero.
+  void PlayTo(int target) {
+    while (game.State().score != target) {
+      const bool up = game.State().score < target;
+      const auto& numbers = game.State().numbers;
+      const auto pick = std::find_if(numbers.begin(), numbers.end(),
+                                     [](const std::string& n) { return std::stoi(n) % 3 == 0; });
+      ASSERT_NE(pick, numbers.end());
+      ASSERT_TRUE(game.BeginNumberDrag(static_cast<int>(pick - numbers.begin())));
+      if (up) {
+        game.DropOnDivisible();
+      } else {
+        game.DropOnNotDivisible();
+      }
+    }
+    log.clear();
+  }
+
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+  }
+};
+
+struct RecordCase {
+  const char* name;
+  std::string storedScore;  // file content before the game; nothing stored when empty
+  int score;
+  bool champion;
+};
+
+class BestGameTest : public ExitTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(BestGameTest, StoresAndCongratulatesOnlyABetterGame) {
+  if (!GetParam().storedScore.empty()) StoreRecord(GetParam().storedScore, "Luca\r\n");
+  Start("Ada");
+  PlayTo(GetParam().score);
+  game.ExitGame();
+  const std::string scoreText = std::to_string(GetParam().score);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "box:Ciao a presto. Ore 300|0|Data 12/12/2026");
+  EXPECT_EQ(Count(kChampionBox), GetParam().champion ? 1 : 0);
+  EXPECT_EQ(log.back(), "end");
+  EXPECT_EQ(terminator.ends, 1);
+  if (GetParam().champion) {
+    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), scoreText + "\r\n");
+    EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Ada\r\n");
+  } else {
+    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), GetParam().storedScore) << "a worse game keeps the record";
+    EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Luca\r\n");
+  }
+}
+
+// Scores compare as numbers: "12" beats "9", and an empty or unreadable record is beaten by anything.
+INSTANTIATE_TEST_SUITE_P(Records, BestGameTest,
+                         ::testing::Values(RecordCase{"first_run_zero", "", 0, true},
+                                           RecordCase{"first_run_negative", "", -3, true},
+                                           RecordCase{"stored_12_score_15", "12\r\n", 15, true},
+                                           RecordCase{"stored_12_score_12", "12\r\n", 12, false},
+                                           RecordCase{"stored_12_score_9", "12\r\n", 9, false},
+                                           RecordCase{"stored_9_score_12", "9\r\n", 12, true},
+                                           RecordCase{"stored_minus3_score_5", "-3\r\n", 5, true},
+                                           RecordCase{"stored_text_not_a_number", "ciao\r\n", 0, true},
+                                           RecordCase{"stored_line_ending_only", "\r\n", -6, true}),
+                         CaseName());
+
+TEST_F(ExitTest, TheFarewellTellsTheSecondsLeft) {
+  Start();
+  for (int i = 0; i < 180; ++i) game.Tick();
+  log.clear();
+  game.ExitGame();
+  EXPECT_EQ(log.front(), "box:Ciao a presto. Ore 120|0|Data 12/12/2026");
+}
+
+TEST_F(ExitTest, ANameWithControlCharactersIsStoredOnOneLine) {
+  Start("Ada\nBob\x1b");
+  game.ExitGame();
+  EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "AdaBob\r\n");
+}
+
+TEST_F(ExitTest, TicksDuringTheExitBoxesNeverStartItAgain) {
+  Start();
+  for (int i = 0; i < 300; ++i) game.Tick();
+  dialogs.whileOpen = [this](const std::string&) {
+    for (int i = 0; i < 5; ++i) game.Tick();
+  };
+  game.Tick();
+  EXPECT_EQ(Count("box:Ciao a presto. Ore 0|0|Data 12/12/2026"), 1);
+  EXPECT_EQ(Count(kChampionBox), 1);
+  EXPECT_EQ(terminator.ends, 1);
+}
+
+TEST_F(ExitTest, TheClockRunningOutDuringAWrongDropBoxEndsTheGameAndTheDropGoesNoFurther) {
+  Start();
+  PlayTo(4);
+  for (int i = 0; i < 300; ++i) game.Tick();
+  dialogs.whileOpen = [this](const std::string& prompt) {
+    if (prompt == "Hai sbagliato") game.Tick();  // the 301st tick arrives while the box is open
+  };
+  Press("300");
+  game.DropOnNotDivisible();
+  EXPECT_EQ(terminator.ends, 1);
+  EXPECT_EQ(game.State().score, 4) << "the -3 of the interrupted drop never ran";
+  EXPECT_EQ(Count("sound:/opt/vellatro/esplosi.wav"), 0) << "nor its sound";
+  EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), "4\r\n");
+  game.Tick();
+  game.ExitGame();
+  EXPECT_EQ(terminator.ends, 1) << "nothing runs once the program has ended";
+}
+
+TEST_F(ExitTest, TheCloseButtonEndsAtOnceWithoutStoringAnything) {
+  StoreRecord("2\r\n", "Luca\r\n");
+  Start();
+  PlayTo(5);
+  dialogs.whileOpen = [this](const std::string&) { game.EndNow(); };
+  Press("302");
+  game.DropOnDivisible();
+  EXPECT_EQ(game.State().score, 5);
+  EXPECT_EQ(terminator.ends, 1);
+  EXPECT_EQ(Count("box:Ciao a presto. Ore 300|0|Data 12/12/2026"), 0);
+  EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), "2\r\n");
+  EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Luca\r\n");
+}
+
+struct WriteFailureCase {
+  const char* name;
+  const char* blocked;  // the record file that turns into a folder during the game
+};
+
+class WriteFailureTest : public ExitTest, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(WriteFailureTest, SaysSoInItalianKeepsTheOldRecordAndStillEnds) {
+  StoreRecord("2\r\n", "Luca\r\n");
+  Start();
+  PlayTo(5);
+  const std::string blocked = RecordFile(GetParam().blocked);
+  std::filesystem::remove(blocked);
+  std::filesystem::create_directory(blocked);
+  game.ExitGame();
+  ASSERT_EQ(log.size(), 3U);
+  EXPECT_EQ(log[1], "box:Non riesco a salvare il tuo record nel file " + folders.recordFolder +
+                        static_cast<char>(std::filesystem::path::preferred_separator) + GetParam().blocked +
+                        ": al suo posto c'è una cartella.\nIl record di prima resta com'era.|16|Vellatro");
+  EXPECT_EQ(log[2], "end");
+  for (const char* file : {"aparidrop.txt", "paridrop.txt"}) {
+    if (RecordFile(file) != blocked) {
+      EXPECT_EQ(Bytes(RecordFile(file)), std::string(file)[0] == 'a' ? "2\r\n" : "Luca\r\n") << file;
+    }
+  }
+}
+
+// When the name cannot be written the score already written goes back, so the pair never mixes two games.
+INSTANTIATE_TEST_SUITE_P(Blocked, WriteFailureTest,
+                         ::testing::Values(WriteFailureCase{"score_file", "aparidrop.txt"},
+                                           WriteFailureCase{"name_file", "paridrop.txt"}),
+                         CaseName());
+
+}  // namespace
+}  // namespace vellatro::testing

@@ -1,0 +1,164 @@
+#include "records/record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/case_name.h"
+#include "tests/support/system_file_store.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+#endif
+
+namespace vellatro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct DirCase {
+  const char* name;
+  const char* folder;
+  const char* dir;
+};
+
+class GetSystemDirTest : public ::testing::TestWithParam<DirCase> {};
+
+TEST_P(GetSystemDirTest, EndsWithExactlyOneSeparator) {
+  EXPECT_EQ(GetSystemDir(GetParam().folder), GetParam().dir);
+}
+
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Folders, GetSystemDirTest,
+                         ::testing::Values(DirCase{"plain", "C:\\Users\\ada\\Vellatro",
+                                                   "C:\\Users\\ada\\Vellatro\\"},
+                                           DirCase{"root_kept", "C:\\", "C:\\"}),
+                         CaseName());
+#else
+INSTANTIATE_TEST_SUITE_P(
+    Folders, GetSystemDirTest,
+    ::testing::Values(DirCase{"plain", "/home/ada/.local/share/Vellatro", "/home/ada/.local/share/Vellatro/"},
+                      DirCase{"root_kept", "/", "/"}, DirCase{"already_ending", "/tmp/v/", "/tmp/v/"},
+                      DirCase{"longer_than_128",
+                              "/home/ada/"
+                              "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                              "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                              "/home/ada/"
+                              "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                              "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"}),
+    CaseName());
+#endif
+
+class RecordStoreTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  SystemFileStore files;
+};
+
+TEST_F(RecordStoreTest, TouchCreatesAnEmptyFileAndLeavesAnExistingOneAlone) {
+  const std::string path = dir.File("aparidrop.txt");
+  ASSERT_TRUE(TouchRecordFile(path).ok);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(Bytes(path), "");
+  std::ofstream(path, std::ios::binary) << "12\r\n";
+  ASSERT_TRUE(TouchRecordFile(path).ok);
+  EXPECT_EQ(Bytes(path), "12\r\n");
+}
+
+TEST_F(RecordStoreTest, WritesTheLineWithCarriageReturnAndLineFeedAndReadsItBackWhole) {
+  const std::string score = dir.File("aparidrop.txt");
+  const std::string name = dir.File("paridrop.txt");
+  ASSERT_TRUE(WriteRecordLine(files, score, "-3").ok);
+  ASSERT_TRUE(WriteRecordLine(files, name, "Anna").ok);
+  EXPECT_EQ(Bytes(score), "-3\r\n");
+  EXPECT_EQ(fs::file_size(score), 4U);
+  EXPECT_EQ(fs::file_size(name), 6U);
+  EXPECT_EQ(Leggifiletxt(files, score).text, "-3\r\n");
+  ASSERT_TRUE(WriteRecordLine(files, name, "").ok);
+  EXPECT_EQ(Bytes(name), "\r\n") << "a cancelled name leaves only the line ending";
+}
+
+TEST_F(RecordStoreTest, AnEmptyFileReadsAsAnEmptyText) {
+  const std::string path = dir.File("paridrop.txt");
+  ASSERT_TRUE(TouchRecordFile(path).ok);
+  const RecordText read = Leggifiletxt(files, path);
+  EXPECT_TRUE(read.result.ok);
+  EXPECT_EQ(read.text, "");
+}
+
+TEST_F(RecordStoreTest, AFileOver64KiBIsRefusedAndOneAtTheLimitRead) {
+  const std::string path = dir.File("aparidrop.txt");
+  std::ofstream(path, std::ios::binary) << std::string(kMaxRecordFileBytes, '7');
+  EXPECT_EQ(Leggifiletxt(files, path).text.size(), kMaxRecordFileBytes);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "7";
+  const RecordText read = Leggifiletxt(files, path);
+  EXPECT_FALSE(read.result.ok);
+  EXPECT_EQ(read.result.reason, "è troppo grande per essere un record (più di 64 KiB)");
+  EXPECT_EQ(read.text, "");
+}
+
+TEST_F(RecordStoreTest, ReplacingLeavesNoTemporaryFileBehind) {
+  const std::string path = dir.File("aparidrop.txt");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(WriteRecordLine(files, path, std::to_string(i)).ok);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(Bytes(path), "2\r\n");
+}
+
+TEST_F(RecordStoreTest, AFolderCreatedWithItsParents) {
+  const std::string nested = (dir.Path() / "a" / "b" / "Vellatro").string();
+  ASSERT_TRUE(EnsureRecordDir(GetSystemDir(nested)).ok);
+  EXPECT_TRUE(fs::is_directory(nested));
+}
+
+#ifndef _WIN32
+// A child replaces the record over and over while the parent kills it at random moments: the file must
+// always hold one whole version, never an empty, half or mixed one.
+TEST_F(RecordStoreTest, AWriterKilledAtRandomMomentsLeavesTheOldBytesOrTheNew) {
+  const std::string path = dir.File("aparidrop.txt");
+  const std::string oldText(40000, 'o');
+  const std::string newText(40000, 'n');
+  ASSERT_TRUE(WriteRecordLine(files, path, oldText).ok);
+  std::mt19937 gen(12345);
+  std::uniform_int_distribution<int> delayUs(0, 3000);
+  int sawNew = 0;
+  constexpr int kRuns = 60;
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileStore store;
+      for (int i = 0;; ++i) static_cast<void>(WriteRecordLine(store, path, i % 2 == 0 ? newText : oldText));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(gen)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string now = Bytes(path);
+    ASSERT_TRUE(now == oldText + "\r\n" || now == newText + "\r\n")
+        << "run " << run << ": " << now.size() << " bytes, starting " << now.substr(0, 8);
+    if (now == newText + "\r\n") ++sawNew;
+  }
+  // Both versions turn up, so the kills really landed in the middle of the writing.
+  EXPECT_GT(sawNew, 0);
+  EXPECT_LT(sawNew, kRuns);
+}
+#endif
+
+}  // namespace
+}  // namespace vellatro::testing
