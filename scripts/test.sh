@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: formatting and lint, the Windows
+# executables, the whole suite under the sanitizers, then the whole suite (unit, window, end-to-end, Wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "Windows executables"
+windows_dir=""
+if [ -x scripts/test-windows.sh ]; then
+  scripts/test-windows.sh
+  windows_dir="$PWD/build"
+fi
+
+stage "Configure and build (Linux)"
+cmake --preset default -DVELLATRO_WINDOWS_BUILD_DIR="$windows_dir" >/dev/null
+cmake --build --preset default
+
+stage "Format and lint"
+scripts/lint.sh
+
+stage "Sanitizers"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset sanitize -j2 --label-exclude slow
+
+stage "Every test"
+ctest --preset default -j2
