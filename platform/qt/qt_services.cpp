@@ -1,0 +1,90 @@
+#include "platform/qt/qt_services.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+
+#include "core/texts.h"
+
+namespace vellatro {
+
+namespace {
+
+constexpr int kTickMilliseconds = 999;
+
+QString AppTitle() { return QString::fromUtf8(texts::kAppTitle); }
+
+}  // namespace
+
+QWidget* QtDialogs::Parent() const { return owner_ && owner_->isVisible() ? owner_.data() : nullptr; }
+
+void QtDialogs::MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) {
+  QMessageBox box(Parent());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(title.empty() ? AppTitle() : QString::fromStdString(title));
+  // The player's name is part of some prompts: it must never be read as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(prompt));
+  box.setIcon(style == BoxStyle::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+std::string QtDialogs::InputBox(const std::string& prompt) {
+  QInputDialog box(Parent());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(AppTitle());
+  box.setInputMode(QInputDialog::TextInput);
+  box.setLabelText(QString::fromStdString(prompt));
+  // Every text the player sees is Italian, the buttons included, whatever translations are installed.
+  box.setOkButtonText(QStringLiteral("OK"));
+  box.setCancelButtonText(QStringLiteral("Annulla"));
+  if (box.exec() != QDialog::Accepted) return {};
+  return box.textValue().toStdString();
+}
+
+QtTickTimer::QtTickTimer() {
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(kTickMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, &QtTickTimer::Fired);
+}
+
+void QtTickTimer::Enable() {
+  sinceEnabled_.start();
+  timer_.start();
+}
+
+void QtTickTimer::Disable() { timer_.stop(); }
+
+double QtTickTimer::Value() {
+  return sinceEnabled_.isValid() ? static_cast<double>(sinceEnabled_.elapsed()) : 0.0;
+}
+
+std::string QtCalendar::ShortDate() {
+  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+}
+
+std::string QtFolders::AppFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
+
+std::string QtFolders::RecordFolder() {
+  // Relative values are invalid by the XDG rules and must be ignored.
+  const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  const QString base = !dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)
+                           ? dataHome
+                           : QDir::homePath() + QStringLiteral("/.local/share");
+  return QDir::cleanPath(base + QStringLiteral("/Vellatro")).toStdString();
+}
+
+void QtTerminator::EndProgram() {
+  ended_ = true;
+  // Hiding a dialog ends its exec(); exit() ends every event loop already running, nested ones included.
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) window->hide();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace vellatro

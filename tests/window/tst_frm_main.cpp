@@ -1,0 +1,561 @@
+#include "tests/window/tst_frm_main.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace vellatro {
+namespace {
+
+using testing::Log;
+
+// The first batch with draws 0 and 0.99: bound 30 and step 7, so 55 numbers, among them 300 and 210
+// (divisible by 3), 302 and 205 (not).
+constexpr int kBatchSize = 55;
+
+QString SoundEntry(const char* file) {
+  return QStringLiteral("sound:") +
+         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(file));
+}
+
+const QString kWrongBox = QStringLiteral("box:Hai sbagliato|16|Hai perso 3 punti");
+
+QStringList Entries(const Log& log) {
+  QStringList entries;
+  for (const std::string& entry : log) entries << QString::fromStdString(entry);
+  return entries;
+}
+
+QStringList Items(const QListWidget& list) {
+  QStringList items;
+  for (int row = 0; row < list.count(); ++row) items << list.item(row)->text();
+  return items;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "(missing)";
+  return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+}  // namespace
+
+QString FrmMainTest::RecordFile(const char* name) const {
+  return dataHome_->filePath(QStringLiteral("Vellatro/")) + name;
+}
+
+// Load, then show, as the program does.
+void FrmMainTest::Start() {
+  Window().Load();
+  Window().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+  rig_->log.clear();
+}
+
+// Press on the number, move in several steps past the start distance, let go at `to` (in the window).
+void FrmMainTest::DragNumber(const QString& number, QPoint to) {
+  auto* numeri = Control<QListWidget>(QStringLiteral("numeri"));
+  const auto found = numeri->findItems(number, Qt::MatchExactly);
+  QCOMPARE(found.size(), 1);
+  numeri->scrollToItem(found.first());
+  const QPoint from = numeri->viewport()->mapTo(&Window(), numeri->visualItemRect(found.first()).center());
+  QWindow* window = Window().windowHandle();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  constexpr int kSteps = 5;
+  for (int step = 1; step <= kSteps; ++step) QTest::mouseMove(window, from + (to - from) * step / kSteps);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+}
+
+QPoint FrmMainTest::CentreOf(const QString& name) {
+  QWidget* widget = Control(name);
+  return widget->mapTo(&Window(), widget->rect().center());
+}
+
+// A point of the window's background that no control covers.
+QPoint FrmMainTest::Background() {
+  const QPoint inClient(300, 480);
+  return Control(QStringLiteral("client"))->mapTo(&Window(), inClient);
+}
+
+void FrmMainTest::SortEveryNumber() {
+  auto* numeri = Control<QListWidget>(QStringLiteral("numeri"));
+  while (numeri->count() > 0) {
+    const QString number = numeri->item(0)->text();
+    const int before = numeri->count();
+    DragNumber(number,
+               CentreOf(number.toInt() % 3 == 0 ? QStringLiteral("lstpari") : QStringLiteral("lstdispari")));
+    QCOMPARE(numeri->count(), before - 1);
+  }
+}
+
+void FrmMainTest::init() {
+  dataHome_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dataHome_->isValid());
+  rig_ = std::make_unique<Rig>(dataHome_->path());
+}
+
+void FrmMainTest::cleanup() {
+  rig_.reset();
+  dataHome_.reset();
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void FrmMainTest::controlsStandWhereTheLayoutPutsThem_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("pixels");  // the layout's twips at 96 dpi, 15 twips a pixel
+  QTest::newRow("numeri") << "numeri" << QRect(192, 80, 241, 372);
+  QTest::newRow("lstdispari") << "lstdispari" << QRect(8, 88, 181, 96);
+  QTest::newRow("lstpari") << "lstpari" << QRect(440, 88, 181, 96);
+  QTest::newRow("Label3, heading of the left list") << "Label3" << QRect(8, 24, 169, 57);
+  QTest::newRow("Label2, heading under the right list") << "Label2" << QRect(440, 200, 193, 49);
+  QTest::newRow("Label5") << "Label5" << QRect(208, 0, 201, 33);
+  QTest::newRow("tempo") << "tempo" << QRect(240, 32, 121, 41);
+  QTest::newRow("Label6") << "Label6" << QRect(448, 328, 161, 41);
+  QTest::newRow("Label12") << "Label12" << QRect(8, 504, 153, 25);
+  QTest::newRow("cmdExit") << "cmdExit" << QRect(504, 8, 121, 65);
+  QTest::newRow("Command2") << "Command2" << QRect(464, 424, 129, 65);
+  QTest::newRow("picIcon1") << "picIcon1" << QRect(168, 24, 32, 32);
+  QTest::newRow("picIcon3, inside picIcon2") << "picIcon3" << QRect(32, 16, 32, 32);
+  QTest::newRow("picIcon9") << "picIcon9" << QRect(352, 512, 32, 32);
+}
+
+void FrmMainTest::controlsStandWhereTheLayoutPutsThem() {
+  QFETCH(QString, name);
+  QFETCH(QRect, pixels);
+  QWidget* control = Control(name);
+  QVERIFY2(control != nullptr, qPrintable(name));
+  QCOMPARE(control->geometry(), pixels);
+}
+
+// These labels fit their size to their text: only the corner is fixed.
+void FrmMainTest::labelsSizedToTheirTextKeepTheirCorner_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QPoint>("corner");
+  QTest::newRow("Label4") << "Label4" << QPoint(0, 304);
+  QTest::newRow("Lblpunteggio") << "Lblpunteggio" << QPoint(64, 352);
+  QTest::newRow("lblnome1") << "lblnome1" << QPoint(504, 376);
+  QTest::newRow("lblnome") << "lblnome" << QPoint(160, 504);
+  QTest::newRow("Label13") << "Label13" << QPoint(496, 504);
+  QTest::newRow("lblpunti") << "lblpunti" << QPoint(600, 504);
+}
+
+void FrmMainTest::labelsSizedToTheirTextKeepTheirCorner() {
+  QFETCH(QString, name);
+  QFETCH(QPoint, corner);
+  Start();
+  auto* label = Control<QLabel>(name);
+  QCOMPARE(label->pos(), corner);
+  QCOMPARE(label->size(), label->sizeHint());
+}
+
+// The client area keeps the size it has inside Windows' frame: 9390 x 9000 twips below the menu bar,
+// the status bar included.
+void FrmMainTest::windowHasTheClientSizeOfTheOriginalFrame() {
+  Start();
+  FrmMain& window = Window();
+  QCOMPARE(window.minimumSize(), window.maximumSize());
+  QCOMPARE(window.width(), 626);
+  QCOMPARE(Control(QStringLiteral("client"))->height() + window.statusBar()->height(), 600);
+  QCOMPARE(window.statusBar()->height(), 20);
+  QCOMPARE(Control(QStringLiteral("timePanel"))->width(), 96);  // one inch
+  QCOMPARE(window.statusBar()->geometry().bottom(), window.height() - 1);
+  QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QCOMPARE(window.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+  QCOMPARE(window.windowTitle(), QStringLiteral("Drag&Drop- Vellatro"));
+  QVERIFY(!window.windowIcon().isNull());
+}
+
+void FrmMainTest::controlsShowTheirColours_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QColor>("colour");
+  QTest::newRow("pink window background") << "client" << QColor(0xFF, 0xC0, 0xFF);
+  QTest::newRow("light cyan number list") << "numeri" << QColor(0x80, 0xFF, 0xFF);
+  QTest::newRow("purple not-divisible list") << "lstdispari" << QColor(0xC0, 0x00, 0xC0);
+  QTest::newRow("lilac divisible list") << "lstpari" << QColor(0x80, 0x80, 0xFF);
+  QTest::newRow("blue Tempo restante") << "Label5" << QColor(0x00, 0x00, 0xFF);
+  QTest::newRow("red clock") << "tempo" << QColor(0xFF, 0x00, 0x00);
+  QTest::newRow("blue score") << "Lblpunteggio" << QColor(0x00, 0x00, 0xFF);
+  QTest::newRow("green player name") << "lblnome1" << QColor(0x00, 0x80, 0x00);
+  QTest::newRow("purple record line") << "Label12" << QColor(0xC0, 0x00, 0xC0);
+  QTest::newRow("purple record score") << "Label13" << QColor(0xC0, 0x00, 0xC0);
+}
+
+void FrmMainTest::controlsShowTheirColours() {
+  QFETCH(QString, name);
+  QFETCH(QColor, colour);
+  Start();
+  QWidget* control = Control(name);
+  const QImage shot =
+      Window().grab(QRect(control->mapTo(&Window(), QPoint(0, 0)), control->size())).toImage();
+  bool found = false;
+  for (int y = 0; y < shot.height() && !found; ++y) {
+    for (int x = 0; x < shot.width() && !found; ++x) found = shot.pixelColor(x, y) == colour;
+  }
+  QVERIFY2(found, qPrintable(name + QStringLiteral(" shows no pixel of ") + colour.name()));
+}
+
+// Our fonts are not MS Sans Serif: every text must still fit inside its control and inside the window.
+void FrmMainTest::noTextIsCut() {
+  Start();
+  QWidget* client = Control(QStringLiteral("client"));
+  const auto labels = client->findChildren<QLabel*>();
+  for (const QLabel* label : labels) {
+    if (label->text().isEmpty() || label->pixmap().isNull() == false) continue;
+    const QString what = label->objectName() + QStringLiteral(": ") + label->text();
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect laidOut = metrics.boundingRect(room, flags, label->text());
+    if (label->wordWrap()) {
+      QVERIFY2(laidOut.height() <= room.height(), qPrintable(what));
+    } else {
+      // Text sits at the top: its ink ends that far below the top of the room.
+      const QRect ink = metrics.tightBoundingRect(label->text());
+      QVERIFY2(metrics.horizontalAdvance(label->text()) <= room.width(), qPrintable(what));
+      QVERIFY2(metrics.ascent() + ink.bottom() < room.height(), qPrintable(what));
+    }
+    // The window's right edge may cut a control, never the text in it.
+    QVERIFY2(label->mapTo(client, laidOut.topRight()).x() < client->width(), qPrintable(what));
+  }
+}
+
+void FrmMainTest::showsTheStartUpTexts_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("Label5") << "Label5"
+                          << "Tempo restante";
+  QTest::newRow("Label4") << "Label4"
+                          << "Punti realizzati";
+  QTest::newRow("Label6") << "Label6"
+                          << "Sfidante attuale";
+  QTest::newRow("Label12, two spaces and a trailing one")
+      << "Label12" << QString::fromUtf8("Il record  è di ");
+  QTest::newRow("Label13") << "Label13"
+                           << "con punti";
+  QTest::newRow("clock at five minutes") << "tempo"
+                                         << "00:05:00";
+  QTest::newRow("score at zero") << "Lblpunteggio"
+                                 << "0";
+  QTest::newRow("the typed name") << "lblnome1"
+                                  << "Anna";
+}
+
+void FrmMainTest::showsTheStartUpTexts() {
+  QFETCH(QString, name);
+  QFETCH(QString, text);
+  Start();
+  QCOMPARE(Control<QLabel>(name)->text(), text);
+}
+
+void FrmMainTest::showsTheDesignTextsBeforeStartUp_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("clock") << "tempo"
+                         << "Label1";
+  QTest::newRow("score") << "Lblpunteggio"
+                         << "Label1";
+  QTest::newRow("record holder") << "lblnome"
+                                 << "nome";
+  QTest::newRow("record score") << "lblpunti"
+                                << "0";
+  QTest::newRow("player") << "lblnome1"
+                          << "";
+}
+
+void FrmMainTest::showsTheDesignTextsBeforeStartUp() {
+  QFETCH(QString, name);
+  QFETCH(QString, text);
+  QCOMPARE(Control<QLabel>(name)->text(), text);
+}
+
+void FrmMainTest::buttonsAndStatusBarCarryTheirTexts() {
+  Start();
+  auto* exit = Control<QToolButton>(QStringLiteral("cmdExit"));
+  QCOMPARE(exit->text(), QStringLiteral("E&xit"));
+  QCOMPARE(exit->toolTip(), QStringLiteral("Ti prego resta ancora, forse riuscirai a farmi uscire "));
+  QVERIFY(!exit->icon().isNull());
+  auto* newNumbers = Control<QToolButton>(QStringLiteral("Command2"));
+  QCOMPARE(newNumbers->text(), QStringLiteral("Nuovi numeri"));
+  QVERIFY(newNumbers->isHidden());
+  const QString help = QStringLiteral(
+      "Usa il mouse (Drag & drop -Clicca sui numeri tieni premuto e sposta il mouse su uno dei due "
+      "pannelli a "
+      "fianco)");
+  QCOMPARE(Control<QLabel>(QStringLiteral("helpText"))->text(), help);
+  QCOMPARE(Control(QStringLiteral("helpPanel"))->toolTip(), help);
+  QVERIFY(!Control<QLabel>(QStringLiteral("italia"))->pixmap().isNull());
+  QCOMPARE(Control(QStringLiteral("timePanel"))->property("panelText").toString(),
+           QStringLiteral("VELLATRO"));
+  const QString shown = Control<QLabel>(QStringLiteral("timePanel"))->text();
+  // The panel is refreshed every second: it may be a moment behind, whatever the format shows.
+  QStringList recent;
+  const QTime now = QTime::currentTime();
+  for (int secondsAgo = 0; secondsAgo <= 3; ++secondsAgo) {
+    recent << QLocale::system().toString(now.addSecs(-secondsAgo), QLocale::ShortFormat);
+  }
+  QVERIFY2(recent.contains(shown), qPrintable(shown + QStringLiteral(" is not the time of day")));
+  QCOMPARE(Window().menuBar()->actions().size(), 1);
+  QCOMPARE(Window().menuBar()->actions().first()->menu()->actions().size(), 1);
+}
+
+// The record files end with a carriage return and line feed; the labels show the line alone.
+void FrmMainTest::showsTheStoredRecord_data() {
+  QTest::addColumn<QByteArray>("scoreFile");
+  QTest::addColumn<QByteArray>("nameFile");
+  QTest::addColumn<QString>("score");
+  QTest::addColumn<QString>("holder");
+  QTest::newRow("first run") << QByteArray() << QByteArray() << ""
+                             << "";
+  QTest::newRow("a stored record") << QByteArray("12\r\n") << QByteArray("Bruno\r\n") << "12"
+                                   << "Bruno";
+  QTest::newRow("a stored negative record, accented name")
+      << QByteArray("-3\r\n") << QByteArray("Nicol\xc3\xb2\r\n") << "-3" << QString::fromUtf8("Nicolò");
+}
+
+void FrmMainTest::showsTheStoredRecord() {
+  QFETCH(QByteArray, scoreFile);
+  QFETCH(QByteArray, nameFile);
+  QFETCH(QString, score);
+  QFETCH(QString, holder);
+  if (!scoreFile.isEmpty()) WriteFile(RecordFile("aparidrop.txt"), scoreFile);
+  if (!nameFile.isEmpty()) WriteFile(RecordFile("paridrop.txt"), nameFile);
+  Start();
+  QCOMPARE(Control<QLabel>(QStringLiteral("lblpunti"))->text(), score);
+  QCOMPARE(Control<QLabel>(QStringLiteral("lblnome"))->text(), holder);
+}
+
+void FrmMainTest::mirrorsTheGamesLists() {
+  Start();
+  QCOMPARE(Control<QListWidget>(QStringLiteral("numeri"))->count(), kBatchSize);
+  QStringList numbers;
+  for (const std::string& number : Window().State().numbers) numbers << QString::fromStdString(number);
+  QCOMPARE(Items(*Control<QListWidget>(QStringLiteral("numeri"))), numbers);
+  QCOMPARE(Control<QListWidget>(QStringLiteral("numeri"))->currentRow(), -1);
+}
+
+void FrmMainTest::dragJudgesTheNumberWhereItIsLetGo_data() {
+  QTest::addColumn<QString>("number");
+  QTest::addColumn<QString>("target");  // a control's name, or "" for the window background
+  QTest::addColumn<QString>("score");
+  QTest::addColumn<QStringList>("journal");
+  QTest::addColumn<bool>("moved");
+  QTest::newRow("300 onto the divisible list: right") << "300"
+                                                      << "lstpari"
+                                                      << "1" << QStringList{SoundEntry("laser.wav")} << true;
+  QTest::newRow("302 onto the divisible list: wrong, explosion heard while the box is open")
+      << "302"
+      << "lstpari"
+      << "-3" << QStringList{SoundEntry("esplosi.wav"), kWrongBox} << false;
+  QTest::newRow("205 onto the not-divisible list: right")
+      << "205"
+      << "lstdispari"
+      << "1" << QStringList{SoundEntry("laser.wav")} << true;
+  QTest::newRow("210 onto the not-divisible list: wrong, explosion after the box")
+      << "210"
+      << "lstdispari"
+      << "-3" << QStringList{kWrongBox, SoundEntry("esplosi.wav")} << false;
+  QTest::newRow("300 let go over the window background: nothing") << "300"
+                                                                  << ""
+                                                                  << "0" << QStringList{} << false;
+  QTest::newRow("300 let go over the number list: nothing") << "300"
+                                                            << "numeri"
+                                                            << "0" << QStringList{} << false;
+  QTest::newRow("300 let go over the exit button: nothing") << "300"
+                                                            << "cmdExit"
+                                                            << "0" << QStringList{} << false;
+}
+
+void FrmMainTest::dragJudgesTheNumberWhereItIsLetGo() {
+  QFETCH(QString, number);
+  QFETCH(QString, target);
+  QFETCH(QString, score);
+  QFETCH(QStringList, journal);
+  QFETCH(bool, moved);
+  Start();
+  const QPoint to = target.isEmpty() ? Background() : CentreOf(target);
+  if (target.isEmpty()) {
+    // Nothing may lie on that spot, or the case would let go over that control instead.
+    QCOMPARE(Window().childAt(to), Control(QStringLiteral("client")));
+  }
+  DragNumber(number, to);
+  if (QTest::currentTestFailed()) return;
+
+  QCOMPARE(Entries(rig_->log), journal);
+  QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), score);
+  const QStringList numbers = Items(*Control<QListWidget>(QStringLiteral("numeri")));
+  QCOMPARE(numbers.contains(number), !moved);
+  QCOMPARE(numbers.size(), moved ? kBatchSize - 1 : kBatchSize);
+  const QStringList landed = Items(*Control<QListWidget>(QStringLiteral("lstpari"))) +
+                             Items(*Control<QListWidget>(QStringLiteral("lstdispari")));
+  QCOMPARE(landed, moved ? QStringList{number} : QStringList{});
+}
+
+// The hand follows the pointer only once it has moved past the start distance, and only until release.
+void FrmMainTest::dragShowsTheHandWhileUnderWay() {
+  Start();
+  auto* numeri = Control<QListWidget>(QStringLiteral("numeri"));
+  const QPoint from = numeri->viewport()->mapTo(&Window(), numeri->visualItemRect(numeri->item(0)).center());
+  QWindow* window = Window().windowHandle();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QCOMPARE(numeri->currentRow(), 0);
+  QTest::mouseMove(window, from + QPoint(1, 0));
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  const QCursor* hand = QGuiApplication::overrideCursor();
+  QVERIFY(hand != nullptr);
+  QCOMPARE(hand->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+  QCOMPARE(hand->hotSpot(), QPoint(12, 1));
+  QCOMPARE(hand->pixmap().toImage(), Control<QLabel>(QStringLiteral("picIcon0"))->pixmap().toImage());
+  QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// Dealing a batch when the number list has run empty: by pressing on the list or on "Nuovi numeri",
+// which a tick offers once the list is empty.
+void FrmMainTest::emptyListDealsANewBatch_data() {
+  QTest::addColumn<QString>("pressOn");
+  QTest::newRow("press on the empty number list") << "numeri";
+  QTest::newRow("click on Nuovi numeri") << "Command2";
+}
+
+void FrmMainTest::emptyListDealsANewBatch() {
+  QFETCH(QString, pressOn);
+  Start();
+  SortEveryNumber();
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), QString::number(kBatchSize));
+  auto* newNumbers = Control<QToolButton>(QStringLiteral("Command2"));
+  QVERIFY(newNumbers->isHidden());
+  Window().Timer1Timer();
+  QVERIFY(newNumbers->isVisible());
+
+  rig_->random.draws = {0.0F, 0.99F};
+  const QPoint at = CentreOf(pressOn);
+  QTest::mouseClick(Window().windowHandle(), Qt::LeftButton, {}, at);
+
+  QCOMPARE(Control<QListWidget>(QStringLiteral("numeri"))->count(), kBatchSize);
+  QVERIFY(newNumbers->isHidden());
+}
+
+void FrmMainTest::tickShowsAButterflyOverTheLabels_data() {
+  QTest::addColumn<float>("draw");  // picks icon floor(9 * draw) + 1
+  QTest::addColumn<int>("icon");
+  QTest::addColumn<QString>("under");  // a label the icon covers
+  QTest::newRow("icon 1 over Label3") << 0.0F << 1 << "Label3";
+  QTest::newRow("icon 5 over Label12") << 0.5F << 5 << "Label12";
+}
+
+void FrmMainTest::tickShowsAButterflyOverTheLabels() {
+  QFETCH(float, draw);
+  QFETCH(int, icon);
+  QFETCH(QString, under);
+  Start();
+  rig_->random.draws = {0.0F, draw};
+  Window().Timer1Timer();
+  auto* shown = Control<QLabel>(QStringLiteral("picIcon%1").arg(icon));
+  QVERIFY(shown->isVisible());
+  QVERIFY(shown->geometry().intersects(Control(under)->geometry()));
+  QCOMPARE(Control(QStringLiteral("client"))->childAt(shown->geometry().center()), shown);
+  // Its background is the window's own, not the cyan of the design.
+  const QImage shot = shown->grab().toImage();
+  QCOMPARE(shot.pixelColor(0, 0), QColor(0xFF, 0xC0, 0xFF));
+  for (int other = 1; other <= 10; ++other) {
+    if (other != icon) QVERIFY(Control(QStringLiteral("picIcon%1").arg(other))->isHidden());
+  }
+}
+
+void FrmMainTest::iconThreeNeverShowsEvenInsideAShownIconTwo() {
+  Start();
+  Window().IconVisibilityChanged(2, true);
+  Window().IconVisibilityChanged(3, true);
+  QVERIFY(!Control(QStringLiteral("picIcon2"))->visibleRegion().isEmpty());
+  QVERIFY(Control(QStringLiteral("picIcon3"))->isVisible());
+  QVERIFY(Control(QStringLiteral("picIcon3"))->visibleRegion().isEmpty());
+}
+
+void FrmMainTest::exitButtonSaysGoodbyeAndStoresTheRecord_data() {
+  QTest::addColumn<bool>("byKey");  // Alt+X, the button's access key, instead of a click
+  QTest::addColumn<QByteArray>("storedScore");
+  QTest::addColumn<QByteArray>("storedName");
+  QTest::addColumn<QStringList>("journal");
+  QTest::addColumn<QByteArray>("scoreFile");
+  QTest::addColumn<QByteArray>("nameFile");
+  const QString farewell = QStringLiteral("box:Ciao a presto. Ore 300|0|Data 12/12/2026");
+  const QString champion = QStringLiteral("box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro");
+  QTest::newRow("first run: congratulation, both files written")
+      << false << QByteArray() << QByteArray() << QStringList{farewell, champion, "end"}
+      << QByteArray("0\r\n") << QByteArray("Anna\r\n");
+  QTest::newRow("first run, by Alt+X")
+      << true << QByteArray() << QByteArray() << QStringList{farewell, champion, "end"} << QByteArray("0\r\n")
+      << QByteArray("Anna\r\n");
+  QTest::newRow("a better stored record: no congratulation, files kept")
+      << false << QByteArray("5\r\n") << QByteArray("Bruno\r\n") << QStringList{farewell, "end"}
+      << QByteArray("5\r\n") << QByteArray("Bruno\r\n");
+}
+
+void FrmMainTest::exitButtonSaysGoodbyeAndStoresTheRecord() {
+  QFETCH(bool, byKey);
+  QFETCH(QByteArray, storedScore);
+  QFETCH(QByteArray, storedName);
+  QFETCH(QStringList, journal);
+  QFETCH(QByteArray, scoreFile);
+  QFETCH(QByteArray, nameFile);
+  if (!storedScore.isEmpty()) WriteFile(RecordFile("aparidrop.txt"), storedScore);
+  if (!storedName.isEmpty()) WriteFile(RecordFile("paridrop.txt"), storedName);
+  Start();
+  if (byKey) {
+    QApplication::setActiveWindow(&Window());
+    QVERIFY(QTest::qWaitForWindowActive(&Window()));
+    QTest::keyClick(Window().windowHandle(), Qt::Key_X, Qt::AltModifier);
+    // An access key presses the button the way a click does, shown pressed for a moment first.
+    QTRY_VERIFY(!rig_->log.empty());
+  } else {
+    QTest::mouseClick(Window().windowHandle(), Qt::LeftButton, {}, CentreOf(QStringLiteral("cmdExit")));
+  }
+  QCOMPARE(Entries(rig_->log), journal);
+  QCOMPARE(FileBytes(RecordFile("aparidrop.txt")), scoreFile);
+  QCOMPARE(FileBytes(RecordFile("paridrop.txt")), nameFile);
+}
+
+void FrmMainTest::closeButtonEndsWithoutGoodbyeOrRecord() {
+  Start();
+  QVERIFY(Window().close());
+  QCOMPARE(Entries(rig_->log), QStringList{"end"});
+  QCOMPARE(FileBytes(RecordFile("aparidrop.txt")), QByteArray());
+  QCOMPARE(FileBytes(RecordFile("paridrop.txt")), QByteArray());
+}
+
+// A screen reader must be able to say what every list, label and button is.
+void FrmMainTest::everyControlHasAnItalianAccessibleName() {
+  Start();
+  QList<QWidget*> controls;
+  for (QListWidget* list : Window().findChildren<QListWidget*>()) controls << list;
+  for (QLabel* label : Window().findChildren<QLabel*>()) controls << label;
+  for (QAbstractButton* button : Control(QStringLiteral("client"))->findChildren<QAbstractButton*>()) {
+    controls << button;
+  }
+  QVERIFY(controls.size() >= 3 + 12 + 2);
+  for (const QWidget* control : controls) {
+    QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+  }
+  QCOMPARE(Control(QStringLiteral("tempo"))->accessibleName(), QStringLiteral("Tempo restante: 00:05:00"));
+  QCOMPARE(Control(QStringLiteral("Label12"))->accessibleName(), QString::fromUtf8("Il record è di"));
+}
+
+}  // namespace vellatro
+
+QTEST_MAIN(vellatro::FrmMainTest)

@@ -1,0 +1,27 @@
+#pragma once
+// The Qt services on their own: boxes, folders, the sound files' places, the tick timer and ending the
+// program from inside a modal box.
+
+#include <QObject>
+
+namespace vellatro {
+
+class QtServicesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void messageBoxHasTheStyleAndTitleAsked_data();
+  void messageBoxHasTheStyleAndTitleAsked();
+  void inputBoxReturnsWhatWasTyped_data();
+  void inputBoxReturnsWhatWasTyped();
+  void endProgramFromInsideABoxEndsTheEventLoop();
+  void endProgramBeforeTheEventLoopClosesTheBox();
+  void recordFolderFollowsXdgDataHome_data();
+  void recordFolderFollowsXdgDataHome();
+  void appFolderIsWhereTheProgramIs();
+  void waveIsFoundBesideTheProgramOrWhereItIsInstalled_data();
+  void waveIsFoundBesideTheProgramOrWhereItIsInstalled();
+  void tickTimerFiresEvery999MillisecondsOnlyWhileEnabled();
+};
+
+}  // namespace vellatro

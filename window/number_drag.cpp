@@ -1,0 +1,78 @@
+#include "window/number_drag.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+namespace vellatro {
+
+NumberDrag::NumberDrag(QListWidget& source, Hooks hooks) : source_(source), hooks_(std::move(hooks)) {
+  source_.viewport()->installEventFilter(this);
+}
+
+NumberDrag::~NumberDrag() { Cancel(); }
+
+bool NumberDrag::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != source_.viewport()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      Press(*static_cast<QMouseEvent*>(event));
+      return true;
+    case QEvent::MouseButtonDblClick:
+      // Qt has already delivered this click as a press: taking it again would deal a second batch.
+      return true;
+    case QEvent::MouseMove:
+      Move(*static_cast<QMouseEvent*>(event));
+      return true;
+    case QEvent::MouseButtonRelease:
+      Release(*static_cast<QMouseEvent*>(event));
+      return true;
+    case QEvent::Hide:
+      Cancel();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void NumberDrag::Press(const QMouseEvent& event) {
+  if (armed_) return;  // a second button pressed during a drag changes nothing
+  const int row = source_.indexAt(event.position().toPoint()).row();
+  if (!hooks_.begin(row)) return;
+  armed_ = true;
+  button_ = event.button();
+  pressedAt_ = event.globalPosition().toPoint();
+}
+
+void NumberDrag::Move(const QMouseEvent& event) {
+  if (!armed_ || showing_) return;
+  if ((event.globalPosition().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
+    return;
+  }
+  showing_ = true;
+  QGuiApplication::setOverrideCursor(hooks_.image());
+}
+
+void NumberDrag::Release(const QMouseEvent& event) {
+  if (!armed_ || event.button() != button_) return;
+  const bool dropped = showing_;
+  Cancel();
+  if (!dropped) return;
+  // Looked up in the list's own window first: that needs nothing from the platform, and some platforms
+  // cannot tell which window lies under a screen position.
+  const QPoint at = event.globalPosition().toPoint();
+  QWidget* window = source_.window();
+  const QPoint inWindow = window->mapFromGlobal(at);
+  QWidget* over = window->rect().contains(inWindow) ? window->childAt(inWindow) : QApplication::widgetAt(at);
+  // The judging routine may open a modal box: the drag is over before it runs.
+  hooks_.drop(over);
+}
+
+void NumberDrag::Cancel() {
+  if (showing_) QGuiApplication::restoreOverrideCursor();
+  showing_ = false;
+  armed_ = false;
+  button_ = Qt::NoButton;
+}
+
+}  // namespace vellatro

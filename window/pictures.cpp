@@ -1,0 +1,32 @@
+#include "window/pictures.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace vellatro {
+
+QPixmap Picture(const QString& name, QSize size, qreal devicePixelRatio) {
+  QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(name));
+  if (!renderer.isValid()) return {};
+  QPixmap pixmap(size * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return pixmap;
+}
+
+QIcon WindowIcon() {
+  QIcon icon;
+  for (const int side : {16, 22, 24, 32, 48, 64, 128})
+    icon.addPixmap(Picture(QStringLiteral("cubes"), {side, side}));
+  return icon;
+}
+
+QPoint HandHotSpot(QSize size) {
+  // mano.svg is drawn on a 32 x 32 grid with the fingertip at (12, 1).
+  constexpr int kGrid = 32;
+  return {12 * size.width() / kGrid, 1 * size.height() / kGrid};
+}
+
+}  // namespace vellatro

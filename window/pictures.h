@@ -1,0 +1,22 @@
+#pragma once
+// The window's pictures, drawn from our own SVGs compiled into the program.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+namespace vellatro {
+
+// The picture named name (cubes, divieto, nuovi, italia, farfalla, mano) at size in device-independent
+// pixels, sharp on a screen with the given device pixel ratio. A null pixmap if there is no such picture.
+QPixmap Picture(const QString& name, QSize size, qreal devicePixelRatio = 1.0);
+
+// The three cubes at the sizes window managers and task switchers ask for.
+QIcon WindowIcon();
+
+// The hand's hot spot, the tip of its index finger, for a hand drawn at size.
+QPoint HandHotSpot(QSize size);
+
+}  // namespace vellatro
