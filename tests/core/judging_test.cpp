@@ -18,8 +18,9 @@ struct DropCase {
   Log expected;  // every service call the drop makes, in order
 };
 
-const std::string kLaser = "sound:/opt/vellatro/laser.wav";
-const std::string kExplosion = "sound:/opt/vellatro/esplosi.wav";
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+const std::string kLaser = "sound:/opt/vellatro" + kSeparator + "laser.wav";
+const std::string kExplosion = "sound:/opt/vellatro" + kSeparator + "esplosi.wav";
 const std::string kWrongBox = "box:Hai sbagliato|16|Hai perso 3 punti";
 
 class DropTest : public GameFixture, public ::testing::WithParamInterface<DropCase> {

@@ -1,0 +1,22 @@
+#pragma once
+// Record files on Windows: text in the system's ANSI code page on disk, each file replaced through a
+// flushed temporary file beside it and MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+
+#include <string>
+
+#include "platform/services.h"
+
+namespace vellatro {
+
+class Win32FileStore final : public FileStore {
+ public:
+  // On failure the temporary file is gone, the target keeps its old bytes and the reason names the cause.
+  FileResult ReplaceFile(const std::string& path, const std::string& bytes) override;
+  std::string ToFileText(const std::string& utf8) override;
+  std::string FromFileText(const std::string& bytes) override;
+};
+
+// The Italian reason for a Windows error code (GetLastError), for messages that name what went wrong.
+std::string WindowsErrorReason(unsigned long error);
+
+}  // namespace vellatro

@@ -1,0 +1,60 @@
+#pragma once
+// The game's services on Windows, apart from sound (suoni_win32.h) and files (file_store_win32.h).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/services.h"
+#include "platform/win32/win32_api.h"
+
+namespace vellatro {
+
+// MessageBoxW for the boxes and a small modal dialog titled "Vellatro" for the input box, both owned by
+// the window given to SetOwner (disabled while they are open), or by no window before that.
+class Win32Dialogs final : public Dialogs {
+ public:
+  void SetOwner(HWND owner) { owner_ = owner; }
+  void MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) override;
+  std::string InputBox(const std::string& prompt) override;
+
+ private:
+  HWND owner_ = nullptr;
+};
+
+// SetTimer on a window: the window calls Game::Tick on each WM_TIMER whose id is TimerId().
+class Win32TickTimer final : public TickTimer {
+ public:
+  static constexpr UINT_PTR TimerId() { return 1; }
+  static constexpr UINT PeriodMs() { return 999; }
+  // The timer runs on window; enabling before this takes effect once the window is attached.
+  void Attach(HWND window);
+  void Enable() override;
+  void Disable() override;
+  double Value() override;
+
+ private:
+  HWND window_ = nullptr;
+  bool enabled_ = false;
+  std::uint64_t enabledAt_ = 0;
+};
+
+class Win32Calendar final : public Calendar {
+ public:
+  std::string ShortDate() override;
+};
+
+class Win32Folders final : public Folders {
+ public:
+  // The folder of GetModuleFileNameW.
+  std::string AppFolder() override;
+  // The roaming application data folder (%APPDATA%) followed by \Vellatro.
+  std::string RecordFolder() override;
+};
+
+// Ends the process at once: called from inside a modal box, nothing of the interrupted routine runs again.
+class Win32Terminator final : public Terminator {
+ public:
+  [[noreturn]] void EndProgram() override;
+};
+
+}  // namespace vellatro

@@ -1,0 +1,43 @@
+// The Windows executable: builds the real services, hands them to the game and runs the window.
+
+#include "core/game.h"
+#include "platform/standard_random.h"
+#include "platform/win32/file_store_win32.h"
+#include "platform/win32/services_win32.h"
+#include "platform/win32/suoni_win32.h"
+#include "platform/win32/win32_api.h"
+#include "window/win32/main_window.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  vellatro::Win32Dialogs dialogs;
+  vellatro::Win32Sound sound;
+  vellatro::StandardRandom random;
+  vellatro::Win32TickTimer timer;
+  vellatro::Win32Calendar calendar;
+  vellatro::Win32Folders folders;
+  vellatro::Win32Terminator terminator;
+  vellatro::Win32FileStore files;
+
+  vellatro::win32::MainWindow window(instance);
+  dialogs.SetOwner(window.Handle());
+  timer.Attach(window.Handle());
+  vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},
+                      window);
+  window.Attach(game);
+
+  // The window's Load event: the name box and the greeting show before the window does.
+  game.StartGame();
+  if (game.State().ended) return 0;
+  window.Show(showCommand);
+
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (TranslateAcceleratorW(window.Handle(), window.Accelerators(), &message) != 0) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}

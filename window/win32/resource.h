@@ -1,0 +1,14 @@
+#pragma once
+// Resource identifiers shared by vellatro.rc and the window code.
+
+#define IDI_CUBES 1  // the first icon: the executable's own icon
+#define IDC_MANO 101
+#define IDB_DIVIETO 201
+#define IDB_FARFALLA 202
+#define IDB_ITALIA 203
+#define IDB_NUOVI 204
+#define IDB_MANO 205
+#define IDR_ACCELERATORS 301
+#define IDM_CREDITS 401
+#define IDC_EXIT 1001
+#define IDC_NEW_NUMBERS 1002
