@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kFirstButterfly = 1;
 constexpr int kLastButterfly = 10;
-constexpr int kIconAfterLoop = 11;
 
 // floor(scale * r + offset) for a draw r in [0, 1), as a 16-bit integer.
 std::int16_t WholePart(float r, double scale, double offset) {
@@ -46,13 +45,14 @@ void Game::NewNumbers() {
   if (Ended()) return;
   state_.batchLimit = WholePart(services_.random.Draw(), 100.0, 30.0);
   state_.batchStep = WholePart(services_.random.Draw(), 7.0, 1.0);
-  auto& numbers = state_.numbers;
-  for (int n = 500; n >= 401; n -= state_.batchStep) InsertSorted(ListId::Numbers, numbers, NumberText(n));
-  for (int n = 400; n >= 301; n -= 7) InsertSorted(ListId::Numbers, numbers, NumberText(n));
-  for (int n = 200; n <= 300; n += 5) InsertSorted(ListId::Numbers, numbers, NumberText(n));
+  std::vector<std::string> batch;
+  for (int n = 500; n >= 401; n -= state_.batchStep) batch.push_back(NumberText(n));
+  for (int n = 400; n >= 301; n -= 7) batch.push_back(NumberText(n));
+  for (int n = 200; n <= 300; n += 5) batch.push_back(NumberText(n));
   for (int n = state_.batchStep; n <= state_.batchLimit; n += state_.batchStep) {
-    InsertSorted(ListId::Numbers, numbers, NumberText(n));
+    batch.push_back(NumberText(n));
   }
+  InsertBatch(std::move(batch));
   SetNewNumbersOffered(false);
 }
 
@@ -194,6 +194,8 @@ void Game::LoadRecord() {
   std::string scoreText;
   std::string holderText;
   if (note(state_.recordDir, EnsureRecordDir(state_.recordDir))) {
+    const RecordWrite finished = FinishRecordWrite(services_.files, paths);
+    note(finished.failedPath, finished.result);
     note(paths.score, TouchRecordFile(paths.score));
     note(paths.name, TouchRecordFile(paths.name));
     if (problems.empty()) {
@@ -205,18 +207,31 @@ void Game::LoadRecord() {
         scoreText = score.text;
         holderText = holder.text;
       }
+      // A record that is there but could not be read may be better than any game: it is never replaced
+      // unseen. One too large to be a record is no record.
+      if (!scoreRead && !score.tooLarge) state_.unreadRecordFile = paths.score;
+      if (!holderRead && !holder.tooLarge) state_.unreadRecordFile = paths.name;
     }
   }
   // A half-read record would show one game's score beside another's name: it is all or nothing.
   SetText(TextId::RecordScore, state_.recordScoreText, scoreText);
   SetText(TextId::RecordHolder, state_.recordHolderText, holderText);
   if (!problems.empty()) {
+    // Like start-up's other boxes, this one is read with the clock stopped.
+    services_.timer.Disable();
     services_.dialogs.MessageBox(texts::kRecordUnreadable + problems + texts::kRecordUnreadableTail,
                                  BoxStyle::Critical, texts::kAppTitle);
+    if (!Ended()) services_.timer.Enable();
   }
 }
 
 void Game::SaveRecordIfBeaten() {
+  if (!state_.unreadRecordFile.empty()) {
+    services_.dialogs.MessageBox(texts::kRecordUnwritable + state_.unreadRecordFile +
+                                     texts::kRecordNotReadAtStart + texts::kRecordUnwritableTail,
+                                 BoxStyle::Critical, texts::kAppTitle);
+    return;
+  }
   const std::optional<long long> stored = StoredScore(state_.recordScoreText);
   if (stored && state_.score <= *stored) return;
   const RecordWrite write =
@@ -224,9 +239,10 @@ void Game::SaveRecordIfBeaten() {
   if (write.result.ok) {
     services_.dialogs.MessageBox(texts::kChampion, BoxStyle::Plain, texts::kAppTitle);
   } else {
-    services_.dialogs.MessageBox(texts::kRecordUnwritable + write.failedPath + ": " + write.result.reason +
-                                     texts::kRecordUnwritableTail,
-                                 BoxStyle::Critical, texts::kAppTitle);
+    services_.dialogs.MessageBox(
+        texts::kRecordUnwritable + write.failedPath + ": " + write.result.reason +
+            (write.completedAtNextStart ? texts::kRecordCompletedNextStart : texts::kRecordUnwritableTail),
+        BoxStyle::Critical, texts::kAppTitle);
   }
 }
 
@@ -243,6 +259,33 @@ void Game::InsertSorted(ListId id, std::vector<std::string>& list, const std::st
   list.insert(at, text);
   if (id == ListId::Numbers && state_.currentNumber >= index) ++state_.currentNumber;
   view_.ItemInserted(id, index, text);
+}
+
+void Game::InsertBatch(std::vector<std::string> batch) {
+  // One pass over the list instead of one insertion per number: a player who keeps pressing on the empty
+  // list makes it grow by a batch a press, and each press would otherwise cost more than the one before.
+  std::sort(batch.begin(), batch.end());
+  auto& numbers = state_.numbers;
+  // Where inserting the sorted batch one by one, each after its equals, puts each number: also its place
+  // once the whole batch is in.
+  std::vector<std::size_t> places(batch.size());
+  for (std::size_t k = 0; k < batch.size(); ++k) {
+    places[k] = static_cast<std::size_t>(std::upper_bound(numbers.begin(), numbers.end(), batch[k]) -
+                                         numbers.begin()) +
+                k;
+  }
+  std::size_t old = numbers.size();  // numbers[0, old) have not moved yet
+  numbers.resize(numbers.size() + batch.size());
+  for (std::size_t k = batch.size(); k-- > 0;) {
+    // The numbers after batch[k] move up past it and the k numbers of the batch before it.
+    for (; old > places[k] - k; --old) numbers[old + k] = std::move(numbers[old - 1]);
+    numbers[places[k]] = std::move(batch[k]);
+  }
+  for (const std::size_t place : places) {
+    const int index = static_cast<int>(place);
+    if (state_.currentNumber >= index) ++state_.currentNumber;
+    view_.ItemInserted(ListId::Numbers, index, numbers[place]);
+  }
 }
 
 void Game::Append(ListId id, std::vector<std::string>& list, const std::string& text) {

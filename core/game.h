@@ -43,6 +43,7 @@ class Game {
  private:
   void SetText(TextId id, std::string& field, const std::string& text);
   void InsertSorted(ListId id, std::vector<std::string>& list, const std::string& text);
+  void InsertBatch(std::vector<std::string> batch);
   void Append(ListId id, std::vector<std::string>& list, const std::string& text);
   void RemoveNumber(int index);
   void SetCurrentNumber(int index);

@@ -37,6 +37,9 @@ struct GameState {
   bool newNumbersOffered = false;         // Command2 visible
   std::array<bool, kIconCount> iconVisible{false, true, true, true, true, true, true, true, true, true, true};
 
+  // A record file that was there at start-up but could not be read; the exit leaves it as it is.
+  std::string unreadRecordFile;
+
   bool exiting = false;  // ExitGame has begun: it must never start again
   bool ended = false;    // the program has been ended: nothing more may happen
 };

@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -97,7 +98,7 @@ bool IsControl(char32_t c) {
 
 std::string CleanName(std::string_view typed) {
   std::string clean;
-  clean.reserve(typed.size());
+  clean.reserve(std::min(typed.size(), kMaxNameBytes));
   for (std::size_t i = 0; i < typed.size();) {
     char32_t codePoint = 0;
     const std::size_t length = DecodeUtf8(typed, i, codePoint);
@@ -105,7 +106,10 @@ std::string CleanName(std::string_view typed) {
       ++i;
       continue;
     }
-    if (!IsControl(codePoint)) clean.append(typed.substr(i, length));
+    if (!IsControl(codePoint)) {
+      if (clean.size() + length > kMaxNameBytes) break;
+      clean.append(typed.substr(i, length));
+    }
     i += length;
   }
   return clean;

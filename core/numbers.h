@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between numbers and the texts the game shows and stores.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,8 +23,13 @@ std::int32_t LeadingNumber(std::string_view text);
 // whole number. Nothing when the file is empty or holds anything else.
 std::optional<long long> StoredScore(std::string_view recordText);
 
+// The longest name kept, in bytes: with its line ending the name file stays small enough to be read back
+// as a record.
+inline constexpr std::size_t kMaxNameBytes = std::size_t{64} * 1024 - 2;
+
 // The name as typed, without control characters (line breaks, tabs, C1 controls, line and paragraph
-// separators) and with invalid UTF-8 bytes dropped, so that it is stored as one line.
+// separators) and with invalid UTF-8 bytes dropped, so that it is stored as one line; cut after its last
+// whole character within kMaxNameBytes. Cleaning a clean name changes nothing.
 std::string CleanName(std::string_view typed);
 
 // value + delta kept inside the 16-bit range.

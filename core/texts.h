@@ -15,10 +15,15 @@ inline constexpr const char* kRecordUnreadable = "Non riesco a leggere il record
 inline constexpr const char* kRecordUnreadableTail = "\n\nSi gioca lo stesso, partendo senza record.";
 inline constexpr const char* kRecordUnwritable = "Non riesco a salvare il tuo record nel file ";
 inline constexpr const char* kRecordUnwritableTail = ".\nIl record di prima resta com'era.";
+inline constexpr const char* kRecordNotReadAtStart =
+    ": all'avvio non si poteva leggere, e non lo sostituisco senza averlo letto";
+inline constexpr const char* kRecordCompletedNextStart =
+    ".\nAlla prossima partenza il gioco proverà a salvarlo per intero.";
 inline constexpr const char* kClockAtZero = "00:00:00";
 inline constexpr const char* kLaserFile = "laser.wav";
 inline constexpr const char* kExplosionFile = "esplosi.wav";
 inline constexpr const char* kScoreFile = "aparidrop.txt";
 inline constexpr const char* kNameFile = "paridrop.txt";
+inline constexpr const char* kPendingFile = "record-in-scrittura.txt";
 
 }  // namespace vellatro::texts

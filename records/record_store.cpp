@@ -5,11 +5,14 @@
 #include <fstream>
 #include <optional>
 
+#include "core/numbers.h"
 #include "core/texts.h"
 
 namespace vellatro {
 
 namespace fs = std::filesystem;
+
+static_assert(kMaxNameBytes + 2 <= kMaxRecordFileBytes, "a name the game keeps must read back as a record");
 
 namespace {
 
@@ -37,24 +40,34 @@ std::optional<FileResult> NotARecordFile(const fs::path& path) {
   return std::nullopt;
 }
 
-// The file's raw bytes, refused beyond the size a record can have.
-RecordText ReadRecordBytes(const fs::path& file) {
+// The file's raw bytes, refused beyond limit.
+RecordText ReadRecordBytes(const fs::path& file, std::uintmax_t limit = kMaxRecordFileBytes) {
   if (auto wrong = NotARecordFile(file)) return {{}, *wrong};
   std::error_code error;
   const std::uintmax_t size = fs::file_size(file, error);
   if (error) return {{}, Failure(error)};
-  const FileResult tooLarge = Failure("è troppo grande per essere un record (più di 64 KiB)");
-  if (size > kMaxRecordFileBytes) return {{}, tooLarge};
+  RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
+  if (size > limit) return tooLarge;
   errno = 0;
   std::ifstream stream(file, std::ios::binary);
   if (!stream.is_open()) return {{}, OpenFailure()};
   // Read one byte past the limit: a file that grew since its size was taken is still caught.
-  std::string bytes(kMaxRecordFileBytes + 1, '\0');
+  std::string bytes(static_cast<std::size_t>(limit) + 1, '\0');
   stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (stream.bad()) return {{}, Failure("errore di lettura sul disco")};
   bytes.resize(static_cast<std::size_t>(stream.gcount()));
-  if (bytes.size() > kMaxRecordFileBytes) return {{}, tooLarge};
+  if (bytes.size() > limit) return tooLarge;
   return {std::move(bytes), {}};
+}
+
+FileResult ReplaceRecordFile(FileStore& files, const std::string& path, const std::string& bytes) {
+  if (auto wrong = NotARecordFile(PathOf(path))) return *wrong;
+  return files.ReplaceFile(path, bytes);
+}
+
+void RemovePending(const std::string& path) {
+  std::error_code ignored;  // a pending file left behind only repeats the same write at the next start
+  fs::remove(PathOf(path), ignored);
 }
 
 }  // namespace
@@ -95,6 +108,9 @@ FileResult EnsureRecordDir(const std::string& dir) {
 FileResult TouchRecordFile(const std::string& path) {
   const fs::path file = PathOf(path);
   if (auto wrong = NotARecordFile(file)) return *wrong;
+  // Opening an existing file to append would fail on a read-only record that can still be shown.
+  std::error_code error;
+  if (fs::exists(file, error)) return {};
   errno = 0;
   std::ofstream stream(file, std::ios::app | std::ios::binary);
   if (!stream.is_open()) return OpenFailure();
@@ -108,25 +124,74 @@ RecordText Leggifiletxt(FileStore& files, const std::string& nomefile) {
 }
 
 FileResult WriteRecordLine(FileStore& files, const std::string& path, const std::string& text) {
-  if (auto wrong = NotARecordFile(PathOf(path))) return *wrong;
-  return files.ReplaceFile(path, files.ToFileText(text) + "\r\n");
+  return ReplaceRecordFile(files, path, files.ToFileText(text) + "\r\n");
 }
 
 RecordPaths RecordPathsIn(const std::string& recordDir) {
-  return {recordDir + texts::kScoreFile, recordDir + texts::kNameFile};
+  return {recordDir + texts::kScoreFile, recordDir + texts::kNameFile, recordDir + texts::kPendingFile};
 }
 
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
                         const std::string& name) {
   // The old score's bytes, to put back should the name fail.
   const RecordText oldScore = ReadRecordBytes(PathOf(paths.score));
-  const FileResult score = WriteRecordLine(files, paths.score, scoreText);
-  if (!score.ok) return {score, paths.score};
-  const FileResult holder = WriteRecordLine(files, paths.name, name);
-  if (!holder.ok) {
-    if (oldScore.result.ok) files.ReplaceFile(paths.score, oldScore.text);
-    return {holder, paths.name};
+  const std::string scoreLine = files.ToFileText(scoreText) + "\r\n";
+  const std::string nameLine = files.ToFileText(name) + "\r\n";
+  // The pending file is the point of no return: once it is whole, the new pair is as good as written.
+  // What stops it (a full disk, a read-only folder) stops the score file too, so the message names the
+  // file the player knows, unless something else stands in the pending file's place.
+  const fs::path pendingPath = PathOf(paths.pending);
+  if (auto wrong = NotARecordFile(pendingPath)) {
+    std::error_code error;
+    return {*wrong, fs::exists(fs::symlink_status(pendingPath, error)) ? paths.pending : paths.score};
   }
+  const FileResult pending = files.ReplaceFile(paths.pending, scoreLine + nameLine);
+  if (!pending.ok) return {pending, paths.score};
+  const FileResult score = ReplaceRecordFile(files, paths.score, scoreLine);
+  if (!score.ok) {
+    RemovePending(paths.pending);
+    return {score, paths.score};
+  }
+  const FileResult holder = ReplaceRecordFile(files, paths.name, nameLine);
+  if (!holder.ok) {
+    const bool restored = oldScore.result.ok && files.ReplaceFile(paths.score, oldScore.text).ok;
+    if (restored) RemovePending(paths.pending);
+    return {holder, paths.name, !restored};
+  }
+  RemovePending(paths.pending);
+  return {};
+}
+
+std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes) {
+  const std::size_t first = bytes.find("\r\n");
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = bytes.find("\r\n", first + 2);
+  if (second == std::string_view::npos || second + 2 != bytes.size()) return std::nullopt;
+  const std::string_view scoreLine = bytes.substr(0, first + 2);
+  const std::string_view nameLine = bytes.substr(first + 2);
+  // A line ending split across the two lines would give a third line once written.
+  const auto oneLine = [](std::string_view line) {
+    return line.substr(0, line.size() - 2).find_first_of("\r\n") == std::string_view::npos;
+  };
+  if (!oneLine(scoreLine) || !oneLine(nameLine)) return std::nullopt;
+  return PendingRecord{std::string(scoreLine), std::string(nameLine)};
+}
+
+RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths) {
+  const fs::path pendingPath = PathOf(paths.pending);
+  std::error_code error;
+  // A folder that cannot be looked into is reported by the record files themselves.
+  if (!fs::exists(fs::symlink_status(pendingPath, error)) || error) return {};
+  // Both lines at their largest, with their line endings.
+  const RecordText pending = ReadRecordBytes(pendingPath, 2 * kMaxRecordFileBytes);
+  if (!pending.result.ok) return {pending.result, paths.pending};
+  if (const std::optional<PendingRecord> lines = ParsePendingRecord(pending.text)) {
+    const FileResult score = ReplaceRecordFile(files, paths.score, lines->scoreLine);
+    if (!score.ok) return {score, paths.score};
+    const FileResult holder = ReplaceRecordFile(files, paths.name, lines->nameLine);
+    if (!holder.ok) return {holder, paths.name};
+  }
+  RemovePending(paths.pending);
   return {};
 }
 

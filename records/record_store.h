@@ -3,7 +3,9 @@
 // Paths are UTF-8. No operation keeps a file open; no operation throws.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/services.h"
@@ -11,7 +13,7 @@
 namespace vellatro {
 
 // A record file larger than this is taken as no record, without being read.
-inline constexpr std::uintmax_t kMaxRecordFileBytes = 64 * 1024;
+inline constexpr std::uintmax_t kMaxRecordFileBytes = std::uintmax_t{64} * 1024;
 
 // folder with exactly one trailing separator ("/" or "\", whichever it already uses; the system's own
 // when it ends in none).
@@ -20,12 +22,14 @@ std::string GetSystemDir(const std::string& folder);
 // Creates the folder and its parents when absent.
 FileResult EnsureRecordDir(const std::string& dir);
 
-// Creates the file empty when absent; existing content is left as it was.
+// Creates the file empty when absent. An existing file is not opened at all: one the player may read but
+// not write still counts as there.
 FileResult TouchRecordFile(const std::string& path);
 
 struct RecordText {
   std::string text;  // the whole content, line endings included; empty on failure
   FileResult result;
+  bool tooLarge = false;  // refused unread for its size: it is taken as no record
 };
 
 // Reads the whole file at nomefile and decodes it from the system's code page.
@@ -35,20 +39,37 @@ RecordText Leggifiletxt(FileStore& files, const std::string& nomefile);
 FileResult WriteRecordLine(FileStore& files, const std::string& path, const std::string& text);
 
 struct RecordPaths {
-  std::string score;  // aparidrop.txt
-  std::string name;   // paridrop.txt
+  std::string score;    // aparidrop.txt
+  std::string name;     // paridrop.txt
+  std::string pending;  // both new lines, present only while a write of the pair is under way
 };
 RecordPaths RecordPathsIn(const std::string& recordDir);
 
 struct RecordWrite {
   FileResult result;
   std::string failedPath;  // the file that could not be written, when !result.ok
+  // The score file could not get its old bytes back: the pending file stays, and the next start-up
+  // completes the new pair rather than show a mixed one.
+  bool completedAtNextStart = false;
 };
 
-// Writes the score file, then the name file. If the name cannot be written the score file gets its old
-// bytes back, so the pair never mixes two games.
+// Writes the pending file, then the score file, then the name file, then removes the pending file. If
+// the name cannot be written the score file gets its old bytes back, so the pair never mixes two games; a
+// program killed between the two files leaves the pending file for FinishRecordWrite.
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
                         const std::string& name);
+
+// The two lines of a pending file, each with its carriage return and line feed, as they go on disk.
+struct PendingRecord {
+  std::string scoreLine;
+  std::string nameLine;
+};
+// Nothing unless bytes are exactly two lines, each ended by carriage return and line feed.
+std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes);
+
+// Completes a write of the pair that was cut short, from the pending file, then removes it; a pending file
+// that does not hold two lines is removed unused. Succeeds at once when there is none.
+RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths);
 
 // The Italian reason for a system error, for messages that name what went wrong.
 std::string ReasonFor(std::error_code error);

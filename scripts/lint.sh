@@ -17,5 +17,6 @@ fi
 # clang-tidy reads only what the Linux build compiles; the Windows sources are checked by the cross build's warnings.
 mapfile -t units < <(printf '%s\n' "${files[@]}" | grep '\.cpp$' | grep -v -e '/win32/' -e '^fuzz/' |
   while read -r f; do grep -q "\"file\": \".*/$f\"" "$db" && echo "$f"; done)
-clang-tidy -p build/default --quiet "${units[@]}"
+# Two at a time, one per core; clang-tidy's count of the system headers' silenced warnings is only noise.
+printf '%s\n' "${units[@]}" | xargs -P2 -n4 clang-tidy -p build/default --quiet 2> >(grep -v 'warnings generated' >&2)
 echo "lint: clean (${#files[@]} files formatted, ${#units[@]} units tidy)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: formatting and lint, the Windows
-# executables, the whole suite under the sanitizers, then the whole suite (unit, window, end-to-end, Wine).
+# executables, the whole suite under the sanitizers, the fuzz targets for a while, then the whole suite (unit,
+# window, end-to-end, Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -26,6 +27,9 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset sanitize -j2 --label-exclude slow
+
+stage "Fuzzing"
+scripts/fuzz.sh 20
 
 stage "Every test"
 ctest --preset default -j2

@@ -38,6 +38,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 FileResult PosixFileStore::ReplaceFile(const std::string& path, const std::string& bytes) {
+  // A rename would go through a file the player may not write; Windows refuses that, and so do we.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return ErrnoFailure();
   const std::string folder = FolderOf(path);
   const std::size_t slash = path.find_last_of('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

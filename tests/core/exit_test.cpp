@@ -10,36 +10,7 @@ namespace {
 
 const std::string kChampionBox = "box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro";
 
-class ExitTest : public GameFixture {
- protected:
-  void StoreRecord(const std::string& score, const std::string& name) {
-    std::filesystem::create_directories(folders.recordFolder);
-    WriteBytes(RecordFile("aparidrop.txt"), score);
-    WriteBytes(RecordFile("paridrop.txt"), name);
-  }
-
-  // Drops numbers until the score reads target: right drops up, one wrong drop for each -3 below zero.
-  void PlayTo(int target) {
-    while (game.State().score != target) {
-      const bool up = game.State().score < target;
-      const auto& numbers = game.State().numbers;
-      const auto pick = std::find_if(numbers.begin(), numbers.end(),
-                                     [](const std::string& n) { return std::stoi(n) % 3 == 0; });
-      ASSERT_NE(pick, numbers.end());
-      ASSERT_TRUE(game.BeginNumberDrag(static_cast<int>(pick - numbers.begin())));
-      if (up) {
-        game.DropOnDivisible();
-      } else {
-        game.DropOnNotDivisible();
-      }
-    }
-    log.clear();
-  }
-
-  int Count(const std::string& entry) const {
-    return static_cast<int>(std::count(log.begin(), log.end(), entry));
-  }
-};
+class ExitTest : public GameFixture {};
 
 struct RecordCase {
   const char* name;
@@ -70,18 +41,24 @@ TEST_P(BestGameTest, StoresAndCongratulatesOnlyABetterGame) {
   }
 }
 
-// Scores compare as numbers: "12" beats "9", and an empty or unreadable record is beaten by anything.
-INSTANTIATE_TEST_SUITE_P(Records, BestGameTest,
-                         ::testing::Values(RecordCase{"first_run_zero", "", 0, true},
-                                           RecordCase{"first_run_negative", "", -3, true},
-                                           RecordCase{"stored_12_score_15", "12\r\n", 15, true},
-                                           RecordCase{"stored_12_score_12", "12\r\n", 12, false},
-                                           RecordCase{"stored_12_score_9", "12\r\n", 9, false},
-                                           RecordCase{"stored_9_score_12", "9\r\n", 12, true},
-                                           RecordCase{"stored_minus3_score_5", "-3\r\n", 5, true},
-                                           RecordCase{"stored_text_not_a_number", "ciao\r\n", 0, true},
-                                           RecordCase{"stored_line_ending_only", "\r\n", -6, true}),
-                         CaseName());
+// Scores compare as numbers: "12" beats "9", and a record that is empty or holds no number is beaten by
+// anything.
+INSTANTIATE_TEST_SUITE_P(
+    Records, BestGameTest,
+    ::testing::Values(RecordCase{"first_run_zero", "", 0, true},
+                      RecordCase{"first_run_negative", "", -3, true},
+                      RecordCase{"stored_12_score_15", "12\r\n", 15, true},
+                      RecordCase{"stored_12_score_12", "12\r\n", 12, false},
+                      RecordCase{"stored_12_score_9", "12\r\n", 9, false},
+                      RecordCase{"stored_9_score_12", "9\r\n", 12, true},
+                      RecordCase{"stored_minus3_score_5", "-3\r\n", 5, true},
+                      RecordCase{"stored_text_not_a_number", "ciao\r\n", 0, true},
+                      RecordCase{"stored_line_ending_only", "\r\n", -6, true},
+                      RecordCase{"stored_12_without_line_ending", "12", 9, false},
+                      RecordCase{"stored_binary_bytes", std::string("\x01\xff\x00\r\n", 5), 1, true},
+                      RecordCase{"stored_invalid_utf8", "\xC3\x28\xFF\r\n", 1, true},
+                      RecordCase{"stored_line_of_10000_digits", std::string(10000, '9') + "\r\n", 2, true}),
+    CaseName());
 
 TEST_F(ExitTest, TheFarewellTellsTheSecondsLeft) {
   Start();

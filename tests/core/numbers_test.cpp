@@ -92,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"overlong_nul_dropped",
                                "A\xC0\x80"
                                "B",
-                               "AB"}),
+                               "AB"},
+                      NameCase{"nul_dropped", std::string("A\0B", 3), "AB"},
+                      NameCase{"as_long_as_a_record_file_allows", std::string(kMaxNameBytes, 'a'),
+                               std::string(kMaxNameBytes, 'a')},
+                      NameCase{"cut_before_a_character_that_would_not_fit",
+                               std::string(kMaxNameBytes - 1, 'a') + "\xE2\x82\xAC",
+                               std::string(kMaxNameBytes - 1, 'a')}),
     CaseName());
 
 TEST(AddClampedTest, StaysInsideSixteenBits) {

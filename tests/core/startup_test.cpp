@@ -79,8 +79,10 @@ TEST_P(BadRecordTest, ExplainsInItalianAndPlaysOnWithoutARecord) {
   GetParam().damage(folder);
   dialogs.typedName = "Ada";
   game.StartGame();
-  ASSERT_GE(log.size(), 6U);
-  const std::string& box = log[5];
+  ASSERT_GE(log.size(), 8U);
+  EXPECT_EQ(log[5], "timer:off") << "the clock stands still while the box is open";
+  EXPECT_EQ(log[7], "timer:on");
+  const std::string& box = log[6];
   EXPECT_EQ(box.rfind("box:Non riesco a leggere il record:", 0), 0U) << box;
   EXPECT_NE(box.find(GetParam().reasonPart), std::string::npos) << box;
   EXPECT_NE(box.find("Si gioca lo stesso, partendo senza record."), std::string::npos) << box;
@@ -106,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const std::filesystem::path& folder) {
                                       std::filesystem::create_directories(folder);
                                       std::ofstream(folder / "aparidrop.txt") << "12\r\n";
-                                      std::ofstream(folder / "paridrop.txt") << std::string(70 * 1024, 'a');
+                                      std::ofstream(folder / "paridrop.txt")
+                                          << std::string(std::size_t{70} * 1024, 'a');
                                     },
                                     "paridrop.txt: è troppo grande per essere un record (più di 64 KiB)"}),
     CaseName());

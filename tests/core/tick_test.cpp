@@ -70,7 +70,7 @@ TEST_F(TickTest, OverManyTicksAboutOneInFifteenShowsAnIconOneToNine) {
     }
   }
   // 2 in 30 expected: 2000 of 30000, with a margin of about five standard deviations.
-  EXPECT_NEAR(withIcon, kTicks / 15, 220);
+  EXPECT_NEAR(withIcon, kTicks / 15.0, 220);
   EXPECT_EQ(shown[0] + shown[10], 0) << "the hand and icon 10 are never chosen";
   for (int icon = 1; icon <= 9; ++icon) EXPECT_GT(shown[static_cast<std::size_t>(icon)], 100) << icon;
 }

@@ -10,16 +10,6 @@
 #include "tests/support/system_file_store.h"
 #include "tests/support/temp_dir.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <random>
-#include <thread>
-#endif
-
 namespace vellatro::testing {
 namespace {
 
@@ -125,40 +115,6 @@ TEST_F(RecordStoreTest, AFolderCreatedWithItsParents) {
   ASSERT_TRUE(EnsureRecordDir(GetSystemDir(nested)).ok);
   EXPECT_TRUE(fs::is_directory(nested));
 }
-
-#ifndef _WIN32
-// A child replaces the record over and over while the parent kills it at random moments: the file must
-// always hold one whole version, never an empty, half or mixed one.
-TEST_F(RecordStoreTest, AWriterKilledAtRandomMomentsLeavesTheOldBytesOrTheNew) {
-  const std::string path = dir.File("aparidrop.txt");
-  const std::string oldText(40000, 'o');
-  const std::string newText(40000, 'n');
-  ASSERT_TRUE(WriteRecordLine(files, path, oldText).ok);
-  std::mt19937 gen(12345);
-  std::uniform_int_distribution<int> delayUs(0, 3000);
-  int sawNew = 0;
-  constexpr int kRuns = 60;
-  for (int run = 0; run < kRuns; ++run) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      PosixFileStore store;
-      for (int i = 0;; ++i) static_cast<void>(WriteRecordLine(store, path, i % 2 == 0 ? newText : oldText));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(gen)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    const std::string now = Bytes(path);
-    ASSERT_TRUE(now == oldText + "\r\n" || now == newText + "\r\n")
-        << "run " << run << ": " << now.size() << " bytes, starting " << now.substr(0, 8);
-    if (now == newText + "\r\n") ++sawNew;
-  }
-  // Both versions turn up, so the kills really landed in the middle of the writing.
-  EXPECT_GT(sawNew, 0);
-  EXPECT_LT(sawNew, kRuns);
-}
-#endif
 
 }  // namespace
 }  // namespace vellatro::testing

@@ -24,6 +24,7 @@ class FakeDialogs final : public Dialogs {
   }
   std::string InputBox(const std::string& prompt) override {
     log_.push_back("input:" + prompt);
+    if (whileOpen) whileOpen(prompt);
     return typedName;
   }
   std::string typedName;

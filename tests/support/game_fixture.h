@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,16 @@
 namespace vellatro::testing {
 
 class GameFixture : public ::testing::Test {
+ public:
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
  protected:
   GameFixture() { folders.recordFolder = (home.Path() / "Vellatro").string(); }
 
@@ -35,13 +46,33 @@ class GameFixture : public ::testing::Test {
 
   std::string RecordFile(const char* name) const { return folders.recordFolder + "/" + name; }
 
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  void StoreRecord(const std::string& score, const std::string& name) {
+    std::filesystem::create_directories(folders.recordFolder);
+    WriteBytes(RecordFile("aparidrop.txt"), score);
+    WriteBytes(RecordFile("paridrop.txt"), name);
   }
 
-  static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  // Drops numbers until the score reads target: right drops up, one wrong drop for each -3 below zero.
+  void PlayTo(int target) { PlayTo(game, target); }
+  void PlayTo(Game& run, int target) {
+    while (run.State().score != target) {
+      const bool up = run.State().score < target;
+      const auto& numbers = run.State().numbers;
+      const auto pick = std::find_if(numbers.begin(), numbers.end(),
+                                     [](const std::string& n) { return std::stoi(n) % 3 == 0; });
+      ASSERT_NE(pick, numbers.end());
+      ASSERT_TRUE(run.BeginNumberDrag(static_cast<int>(pick - numbers.begin())));
+      if (up) {
+        run.DropOnDivisible();
+      } else {
+        run.DropOnNotDivisible();
+      }
+    }
+    log.clear();
+  }
+
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
   }
 
   TempDir home;
