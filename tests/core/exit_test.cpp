@@ -97,7 +97,8 @@ TEST_F(ExitTest, TheClockRunningOutDuringAWrongDropBoxEndsTheGameAndTheDropGoesN
   game.DropOnNotDivisible();
   EXPECT_EQ(terminator.ends, 1);
   EXPECT_EQ(game.State().score, 4) << "the -3 of the interrupted drop never ran";
-  EXPECT_EQ(Count("sound:/opt/vellatro/esplosi.wav"), 0) << "nor its sound";
+  const auto explosion = [](const std::string& call) { return call.find("esplosi.wav") != std::string::npos; };
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), explosion), 0) << "nor its sound";
   EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), "4\r\n");
   game.Tick();
   game.ExitGame();
