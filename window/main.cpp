@@ -11,6 +11,8 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vellatro"));
+  // Lets Wayland shells match the window to its menu entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vellatro.Vellatro"));
   // Only the close button or the game ends the program, never the last start-up box closing.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -7,12 +7,6 @@
 # with a package the .deb depends on. The package is removed at the end.
 # Usage: deb_test.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR [CMAKE]   (BUILD_DIR: deb_build.sh's build folder)
 set -euo pipefail
-src=$(realpath "$1")
-build=$(realpath "$2")
-out=$(mkdir -p "$3" && realpath "$3")
-cmake=${4:-cmake}
-app=org.vellatro.Vellatro
-
 say() { echo "packaging: $*"; }
 fail() {
   echo "packaging: FAIL: $*" >&2
@@ -23,6 +17,11 @@ if [ "$(id -u)" -ne 0 ]; then
   say "SKIP: installing a package on this machine needs root (CI runs as root)"
   exit 77
 fi
+src=$(realpath "$1")
+build=$(realpath "$2")
+out=$(mkdir -p "$3" && realpath "$3")
+cmake=${4:-cmake}
+app=org.vellatro.Vellatro
 for tool in apt-get apt-cache dpkg-deb dpkg-query desktop-file-validate appstreamcli xmllint strace identify \
   rsvg-convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh packaging desktop-tests"
@@ -45,14 +44,14 @@ cleanup() {
       say "package removed"
     fi
   fi
-  cp "$work"/*.log "$work"/*.trace "$out"/ 2>/dev/null || true
+  cp "$work"/*.log "$work"/*.trace "$work"/libraries.txt "$out"/ 2>/dev/null || true
   rm -rf "$work"
   exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The validators' verdict: their exit status, and no error or warning even where they would pass.
+# The validators' verdict: their exit status, and no remark beyond hints and pedantic notes.
 validate_desktop_entry() {
   desktop-file-validate "$1" >"$work/desktop-file-validate.log" 2>&1 ||
     fail "desktop-file-validate $1: $(cat "$work/desktop-file-validate.log")"
@@ -62,7 +61,8 @@ validate_desktop_entry() {
 validate_metainfo() {
   appstreamcli validate --no-net "$1" >"$work/appstreamcli.log" 2>&1 ||
     fail "appstreamcli validate $1: $(cat "$work/appstreamcli.log")"
-  if grep -E '^[EW]: ' "$work/appstreamcli.log"; then fail "appstreamcli validate $1 warns"; fi
+  # It passes with a missing content rating or an insecure screenshot address, which it only notes.
+  if grep -E '^[EWI]: ' "$work/appstreamcli.log"; then fail "appstreamcli validate $1 has remarks"; fi
   say "appstreamcli validate --no-net $1: $(grep -v '^$' "$work/appstreamcli.log" | tail -n 1)"
 }
 
@@ -111,6 +111,7 @@ metainfo="$root/usr/share/metainfo/$app.metainfo.xml"
 validate_metainfo "$metainfo"
 appstreamcli validate-tree --no-net "$root/usr" >"$work/appstreamcli-tree.log" 2>&1 ||
   fail "appstreamcli validate-tree: $(cat "$work/appstreamcli-tree.log")"
+if grep -E '^[EWI]: ' "$work/appstreamcli-tree.log"; then fail "appstreamcli validate-tree has remarks"; fi
 xpath() { xmllint --xpath "$1" "$metainfo"; }
 [ "$(xpath 'string(/component/id)')" = "$app" ] || fail "the metadata's id is $(xpath 'string(/component/id)')"
 [ "$(xpath 'string(/component/launchable[@type="desktop-id"])')" = "$app.desktop" ] ||
@@ -160,41 +161,54 @@ for sound in laser.wav esplosi.wav; do
 done
 cat >"$work/vellatro-from-menu" <<EOF
 #!/bin/sh
-exec strace -f -qq --seccomp-bpf -e trace=open,openat,openat2 -e status=successful -o "$work/opened.trace" $command_line "\$@"
+exec strace -f -qq --seccomp-bpf -e trace=open,openat,openat2 -e status=successful -o "$work/opened.trace" \\
+  -E LD_DEBUG=files -E LD_DEBUG_OUTPUT="$work/loaded" $command_line "\$@"
 EOF
 chmod +x "$work/vellatro-from-menu"
 say "playing the installed game ($command_line from the menu entry) with the end-to-end test"
 bash "$src/tests/e2e/linux_e2e.sh" "$work/vellatro-from-menu" "$out/e2e" >"$work/e2e.log" 2>&1 ||
   fail "the end-to-end test failed on the installed game: $(tail -n 30 "$work/e2e.log")"
-grep -E 'e2e: (top number|heard|bursts|  laser|  explosion|PASS)' "$work/e2e.log" | sed 's/^/  /'
+grep -E 'e2e: (top number|the same number|bursts|  laser|  explosion|PASS)' "$work/e2e.log" | sed 's/^/  /'
 grep -q '^e2e: PASS' "$work/e2e.log" || fail "the end-to-end test did not pass"
 grep -Eq '^e2e:   laser ' "$work/e2e.log" || fail "no laser in the recording"
 
 # --- Where the sounds came from ---------------------------------------------------------------------------------
-grep -o '"[^"]*\.wav"' "$work/opened.trace" | tr -d '"' | sort -u >"$work/sounds-opened.txt"
+{ grep -o '"[^"]*\.wav"' "$work/opened.trace" || true; } | tr -d '"' | sort -u >"$work/sounds-opened.txt"
 printf '%s\n' /usr/share/vellatro/esplosi.wav /usr/share/vellatro/laser.wav >"$work/sounds-expected.txt"
 diff -u "$work/sounds-expected.txt" "$work/sounds-opened.txt" ||
   fail "the installed game opened other sounds than those in /usr/share/vellatro"
 say "sounds opened: $(tr '\n' ' ' <"$work/sounds-opened.txt")"
 
 # --- Every library it loaded comes with the package's dependencies --------------------------------------------
-grep -o '"/[^"]*\.so\(\.[0-9]\+\)*"' "$work/opened.trace" | tr -d '"' | sort -u >"$work/libraries.txt"
-[ -s "$work/libraries.txt" ] || fail "no library opens in the trace"
+# Qt opens every plugin of a folder to read its metadata; the dynamic loader names those it really loaded.
+{ cat "$work"/loaded.* 2>/dev/null || true; } | sed -n 's/.*calling init: //p' | sort -u >"$work/libraries.txt"
+[ -s "$work/libraries.txt" ] || fail "the dynamic loader named no library"
 grep -q '/qt6/plugins/platforms/libqxcb\.so$' "$work/libraries.txt" || fail "the X11 platform plugin was not loaded"
 apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
   --no-enhances vellatro | grep -v '^ ' | sort -u >"$work/closure.txt"
 # dpkg knows a library by the path its package ships, which on a merged /usr may lack or have the /usr.
+while read -r library; do
+  real=$(realpath "$library")
+  printf '%s\n' "$library" "${library#/usr}" "/usr$library" "$real" "${real#/usr}"
+done <"$work/libraries.txt" | sort -u >"$work/candidates.txt"
+xargs -d '\n' dpkg-query -S <"$work/candidates.txt" 2>/dev/null |
+  sed -n 's/^\([^ :,]*\)\(:[a-z0-9]*\)\?: \(\/.*\)$/\3 \1/p' >"$work/owners.txt" || true
 owner() {
-  local path=$1 candidate
-  for candidate in "$path" "${path#/usr}" "/usr$path" "$(realpath "$path")" "$(realpath "$path" | sed 's|^/usr||')"; do
-    dpkg-query -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p' | grep . && return 0
+  local path=$1 real candidate
+  real=$(realpath "$path")
+  for candidate in "$path" "${path#/usr}" "/usr$path" "$real" "${real#/usr}"; do
+    awk -v path="$candidate" '$1 == path { print $2; found = 1; exit } END { exit !found }' "$work/owners.txt" &&
+      return 0
   done
   return 1
 }
+# Loaded when present, done without otherwise: Qt's X11 plugin draws themed pointers with Xcursor.
+optional=(libxcursor1)
 packages=()
 while read -r library; do
   package=$(owner "$library") || fail "$library, loaded by the game, belongs to no package"
-  grep -qxF "$package" "$work/closure.txt" || fail "$library comes from $package, which vellatro does not depend on"
+  grep -qxF "$package" "$work/closure.txt" || [[ " ${optional[*]} " == *" $package "* ]] ||
+    fail "$library comes from $package, which vellatro does not depend on"
   packages+=("$package")
 done <"$work/libraries.txt"
 say "$(wc -l <"$work/libraries.txt") libraries loaded, from $(printf '%s\n' "${packages[@]}" | sort -u | wc -l)" \
