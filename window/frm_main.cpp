@@ -20,41 +20,29 @@ namespace {
 
 // The outer size includes Windows' classic fixed-dialog frame, caption and menu bar. The window manager
 // draws its own frame here, so the client area keeps the size it has on Windows: 9390 x 9000 twips.
-constexpr int kOuterWidth = 9480;
-constexpr int kOuterHeight = 9660;
 constexpr int kDialogFrame = 45;
 constexpr int kCaption = 285;
 constexpr int kMenuBar = 285;
-constexpr int kClientWidth = kOuterWidth - 2 * kDialogFrame;
-constexpr int kClientHeight = kOuterHeight - 2 * kDialogFrame - kCaption - kMenuBar;
-constexpr int kStatusBarHeight = 300;
-constexpr int kInch = 1440;
-constexpr int kIconSide = 480;
+constexpr int kClientWidth = layout::kWindowWidth - 2 * kDialogFrame;
+constexpr int kClientHeight = layout::kWindowHeight - 2 * kDialogFrame - kCaption - kMenuBar;
 
-constexpr QRgb kWindowBackground = 0xFFC0FF;
-constexpr QRgb kBlue = 0x0000FF;
-constexpr QRgb kRed = 0xFF0000;
-constexpr QRgb kGreen = 0x008000;
-constexpr QRgb kPurple = 0xC000C0;
+// Windows' classic button text, which the labels without a colour of their own have.
 constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kWhite = 0xFFFFFF;
-constexpr QRgb kDesignIconBackground = 0x00FFFF;
 // Windows' classic highlight: the current number stands out the same on every style.
 constexpr QRgb kHighlight = 0x000080;
 
-constexpr qreal kSystemFontPoints = 8.25;
-
-QColor Rgb(QRgb rgb) { return QColor::fromRgb(rgb); }
+QColor Rgb(layout::Rgb rgb) { return QColor::fromRgb(rgb == layout::kSystemText ? kBlack : rgb); }
 
 // MS Sans Serif is not on Linux; Liberation Sans has the same widths as Windows' Arial and is close to
 // Microsoft Sans Serif, DejaVu Sans is there when it is missing.
-QFont UiFont(qreal points, bool bold = false, bool italic = false) {
+QFont UiFont(const layout::Font& look) {
   QFont font;
   font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  font.setItalic(italic);
+  font.setPointSizeF(look.points);
+  font.setBold(look.bold);
+  font.setItalic(look.italic);
   return font;
 }
 
@@ -66,86 +54,6 @@ QString WithoutLineEnd(const std::string& text) {
   while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char('\r'))) shown.chop(1);
   return shown;
 }
-
-struct ListSpec {
-  const char* name;
-  ListId id;
-  int left, top, width, height;
-  QRgb background;
-  QRgb text;
-  bool bold;
-  const char* accessible;
-};
-
-constexpr std::array kLists{
-    ListSpec{"numeri", ListId::Numbers, 2880, 1200, 3615, 5580, 0x80FFFF, kBlack, false,
-             "Numeri da smistare"},
-    ListSpec{"lstdispari", ListId::NotDivisible, 120, 1320, 2715, 1440, 0xC000C0, kWhite, true,
-             "Numeri non divisibili per 3"},
-    ListSpec{"lstpari", ListId::Divisible, 6600, 1320, 2715, 1440, 0x8080FF, kWhite, true,
-             "Numeri divisibili per 3"},
-};
-
-enum LabelLook : unsigned {
-  kPlain = 0,
-  kBorder = 1U << 0U,
-  kCentred = 1U << 1U,
-  kAutoSize = 1U << 2U,  // sized to its text whenever the text changes
-  kWrap = 1U << 3U,
-  kBold = 1U << 4U,
-  kItalic = 1U << 5U,
-};
-
-struct LabelSpec {
-  const char* name;
-  int left, top, width, height;
-  const char* text;
-  qreal points;
-  QRgb colour;
-  unsigned look;
-  // For labels whose text the game changes: what the text is, so a screen reader can say it before it.
-  const char* role;
-};
-
-constexpr std::array kLabels{
-    LabelSpec{"Label3", 120, 360, 2535, 855, "Qui i numeri NON divisibili per 3", 12, kBlack,
-              kBorder | kCentred | kWrap | kBold, nullptr},
-    LabelSpec{"Label2", 6600, 3000, 2895, 735, "Qui SOLO i numeri divisibili per 3", 12, kBlack,
-              kBorder | kCentred | kWrap | kBold, nullptr},
-    LabelSpec{"Label5", 3120, 0, 3015, 495, "Tempo restante", 18, kBlue, kBorder | kCentred, nullptr},
-    LabelSpec{"tempo", 3600, 480, 1815, 615, "Label1", 13.5, kRed, kBorder | kCentred, "Tempo restante"},
-    LabelSpec{"Label4", 0, 4560, 2865, 495, "Punti realizzati", 18, kBlack,
-              kBorder | kCentred | kAutoSize | kBold | kItalic, nullptr},
-    LabelSpec{"Lblpunteggio", 960, 5280, 1050, 435, "Label1", 15, kBlue, kBorder | kAutoSize | kBold,
-              "Punti realizzati"},
-    LabelSpec{"Label6", 6720, 4920, 2415, 615, "Sfidante attuale", 13.5, kBlue, kCentred | kBold, nullptr},
-    LabelSpec{"lblnome1", 7560, 5640, 585, 360, "", 13.5, kGreen, kAutoSize | kBold, "Sfidante attuale"},
-    LabelSpec{"Label12", 120, 7560, 2295, 375, "Il record  \u00e8 di ", 18, kPurple, kPlain, nullptr},
-    LabelSpec{"lblnome", 2400, 7560, 990, 435, "nome", 18, kBlue, kAutoSize | kBold, "Chi ha il record"},
-    LabelSpec{"Label13", 7440, 7560, 1455, 435, "con punti", 18, kPurple, kAutoSize, nullptr},
-    LabelSpec{"lblpunti", 9000, 7560, 195, 435, "0", 18, kPurple, kAutoSize, "Punti del record"},
-};
-
-struct IconSpec {
-  int left, top;
-};
-
-constexpr std::array<IconSpec, kIconCount> kIcons{{
-    {2160, 5880},
-    {2520, 360},
-    {1200, 5760},
-    {480, 240},  // inside icon 2, beyond its 480 x 480 area: it never shows
-    {1680, 3600},
-    {720, 7440},
-    {5760, 6960},
-    {6840, 5640},
-    {7320, 4320},
-    {5280, 7680},
-    {3240, 7080},
-}};
-constexpr int kHandIcon = 0;
-constexpr int kIconInsideAnother = 3;
-constexpr int kIconHoldingAnother = 2;
 
 void SetAccessibleText(QLabel& label, const QString& text) {
   const QString role = label.property("role").toString();
@@ -164,7 +72,7 @@ FrmMain::FrmMain(const Services& services, QWidget* parent)
       dpiX_(QGuiApplication::primaryScreen()->logicalDotsPerInchX()),
       dpiY_(QGuiApplication::primaryScreen()->logicalDotsPerInchY()) {
   setObjectName(QStringLiteral("frmMain"));
-  setWindowTitle(QStringLiteral("Drag&Drop- Vellatro"));
+  setWindowTitle(Text(layout::kTitle));
   setWindowIcon(WindowIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -172,7 +80,7 @@ FrmMain::FrmMain(const Services& services, QWidget* parent)
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
   QPalette background = client_->palette();
-  background.setColor(QPalette::Window, Rgb(kWindowBackground));
+  background.setColor(QPalette::Window, Rgb(layout::kWindowBackground));
   client_->setPalette(background);
   client_->setAutoFillBackground(true);
   setCentralWidget(client_);
@@ -194,19 +102,17 @@ FrmMain::FrmMain(const Services& services, QWidget* parent)
 
 FrmMain::~FrmMain() = default;
 
-int FrmMain::TwipsX(int twips) const { return TwipsToPixels(twips, dpiX_); }
-int FrmMain::TwipsY(int twips) const { return TwipsToPixels(twips, dpiY_); }
+int FrmMain::TwipsX(int twips) const { return layout::TwipsToPixels(twips, dpiX_); }
+int FrmMain::TwipsY(int twips) const { return layout::TwipsToPixels(twips, dpiY_); }
 
-QRect FrmMain::Twips(int left, int top, int width, int height) const {
-  return TwipsToPixels(left, top, width, height, dpiX_, dpiY_);
-}
+QRect FrmMain::Twips(const layout::Place& place) const { return TwipsToPixels(place, dpiX_, dpiY_); }
 
 void FrmMain::BuildLists() {
-  for (const ListSpec& spec : kLists) {
+  for (const layout::List& spec : layout::kLists) {
     auto* list = new QListWidget(client_);
     list->setObjectName(Text(spec.name));
-    list->setGeometry(Twips(spec.left, spec.top, spec.width, spec.height));
-    list->setFont(UiFont(30, spec.bold));
+    list->setGeometry(Twips(spec.place));
+    list->setFont(UiFont(spec.font));
     list->setAccessibleName(Text(spec.accessible));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -235,22 +141,22 @@ void FrmMain::BuildLists() {
 }
 
 void FrmMain::BuildLabels() {
-  for (const LabelSpec& spec : kLabels) {
+  for (const layout::Label& spec : layout::kLabels) {
     auto* label = new QLabel(client_);
     label->setObjectName(Text(spec.name));
-    label->setGeometry(Twips(spec.left, spec.top, spec.width, spec.height));
-    label->setFont(UiFont(spec.points, (spec.look & kBold) != 0U, (spec.look & kItalic) != 0U));
+    label->setGeometry(Twips(spec.place));
+    label->setFont(UiFont(spec.font));
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(((spec.look & kCentred) != 0U ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-    label->setWordWrap((spec.look & kWrap) != 0U);
-    if ((spec.look & kBorder) != 0U) {
+    label->setAlignment((spec.Has(layout::kCentred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    label->setWordWrap(spec.Has(layout::kWrap));
+    if (spec.Has(layout::kBorder)) {
       label->setFrameStyle(QFrame::Box | QFrame::Plain);
       label->setLineWidth(1);
     }
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, Rgb(spec.colour));
     label->setPalette(colours);
-    label->setProperty("autoSize", (spec.look & kAutoSize) != 0U);
+    label->setProperty("autoSize", spec.Has(layout::kSizedToText));
     if (spec.role != nullptr) label->setProperty("role", Text(spec.role));
     ShowText(label, Text(spec.text));
 
@@ -265,52 +171,53 @@ void FrmMain::BuildLabels() {
 
 void FrmMain::BuildButtons() {
   cmdExit_ = new QToolButton(client_);
-  cmdExit_->setObjectName(QStringLiteral("cmdExit"));
-  cmdExit_->setGeometry(Twips(7560, 120, 1815, 975));
-  cmdExit_->setText(QStringLiteral("E&xit"));
-  cmdExit_->setToolTip(QStringLiteral("Ti prego resta ancora, forse riuscirai a farmi uscire "));
-  cmdExit_->setAccessibleName(QStringLiteral("Esci dal gioco"));
-  cmdExit_->setFont(UiFont(kSystemFontPoints, true));
-  const QSize sign(TwipsX(kIconSide), TwipsY(kIconSide));
+  cmdExit_->setObjectName(Text(layout::kExit.name));
+  cmdExit_->setGeometry(Twips(layout::kExit.place));
+  cmdExit_->setText(Text(layout::kExit.caption));
+  cmdExit_->setToolTip(Text(layout::kExit.tooltip));
+  cmdExit_->setAccessibleName(Text(layout::kExit.accessible));
+  cmdExit_->setFont(UiFont(layout::kExit.font));
+  const QSize sign(TwipsX(layout::kIconSide), TwipsY(layout::kIconSide));
   cmdExit_->setIcon(Picture(QStringLiteral("divieto"), sign, devicePixelRatioF()));
   cmdExit_->setIconSize(sign);
   cmdExit_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   QPalette exitColours = cmdExit_->palette();
-  exitColours.setColor(QPalette::Button, Rgb(0xFFC080));
+  exitColours.setColor(QPalette::Button, Rgb(layout::kExit.background));
   cmdExit_->setPalette(exitColours);
   connect(cmdExit_, &QToolButton::clicked, this, [this] { game_.ExitGame(); });
 
   command2_ = new QToolButton(client_);
-  command2_->setObjectName(QStringLiteral("Command2"));
-  command2_->setGeometry(Twips(6960, 6360, 1935, 975));
-  command2_->setText(QStringLiteral("Nuovi numeri"));
-  command2_->setAccessibleName(QStringLiteral("Nuovi numeri"));
-  command2_->setFont(UiFont(kSystemFontPoints));
+  command2_->setObjectName(Text(layout::kNewNumbers.name));
+  command2_->setGeometry(Twips(layout::kNewNumbers.place));
+  command2_->setText(Text(layout::kNewNumbers.caption));
+  command2_->setAccessibleName(Text(layout::kNewNumbers.accessible));
+  command2_->setFont(UiFont(layout::kNewNumbers.font));
   // The bar is wider than the button, which shows its middle, as a picture button does.
   const QSize bar(230, 40);
   command2_->setIcon(Picture(QStringLiteral("nuovi"), bar, devicePixelRatioF()));
   command2_->setIconSize(bar);
   command2_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   QPalette newColours = command2_->palette();
-  newColours.setColor(QPalette::Button, Rgb(0x00FF00));
+  newColours.setColor(QPalette::Button, Rgb(layout::kNewNumbers.background));
   command2_->setPalette(newColours);
   command2_->hide();
   connect(command2_, &QToolButton::clicked, this, [this] { game_.NewNumbers(); });
 }
 
 void FrmMain::BuildIcons() {
-  const QSize side(TwipsX(kIconSide), TwipsY(kIconSide));
+  const QSize side(TwipsX(layout::kIconSide), TwipsY(layout::kIconSide));
   const QPixmap butterfly = Picture(QStringLiteral("farfalla"), side, devicePixelRatioF());
   for (int i = 0; i < kIconCount; ++i) {
-    QWidget* parent = i == kIconInsideAnother ? picIcon_[kIconHoldingAnother] : client_;
+    QWidget* parent = i == layout::kIconInsideAnother ? picIcon_[layout::kIconHoldingAnother] : client_;
     auto* icon = new QLabel(parent);
     icon->setObjectName(QStringLiteral("picIcon%1").arg(i));
-    const IconSpec& spec = kIcons[static_cast<std::size_t>(i)];
+    const layout::Point& spec = layout::kIconPlaces[static_cast<std::size_t>(i)];
     icon->setGeometry(QRect(QPoint(TwipsX(spec.left), TwipsY(spec.top)), side));
-    icon->setPixmap(i == kHandIcon ? Picture(QStringLiteral("mano"), side, devicePixelRatioF()) : butterfly);
-    icon->setAccessibleName(i == kHandIcon ? QStringLiteral("Mano") : QStringLiteral("Farfalla"));
+    icon->setPixmap(i == layout::kHandIcon ? Picture(QStringLiteral("mano"), side, devicePixelRatioF())
+                                           : butterfly);
+    icon->setAccessibleName(i == layout::kHandIcon ? QStringLiteral("Mano") : QStringLiteral("Farfalla"));
     QPalette colours = icon->palette();
-    colours.setColor(QPalette::Window, Rgb(kDesignIconBackground));
+    colours.setColor(QPalette::Window, Rgb(layout::kIconDesignBackground));
     icon->setPalette(colours);
     icon->setAutoFillBackground(true);
     icon->setVisible(State().iconVisible[static_cast<std::size_t>(i)]);
@@ -322,13 +229,13 @@ void FrmMain::BuildStatusBar() {
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("stbMain"));
   bar->setSizeGripEnabled(false);
-  bar->setFixedHeight(TwipsY(kStatusBarHeight));
-  bar->setFont(UiFont(kSystemFontPoints));
+  bar->setFixedHeight(TwipsY(layout::kStatusBarHeight));
+  bar->setFont(UiFont(layout::kSystemFont));
   setStatusBar(bar);
 
   timePanel_ = new QLabel(bar);
   timePanel_->setObjectName(QStringLiteral("timePanel"));
-  timePanel_->setFixedWidth(TwipsX(kInch));
+  timePanel_->setFixedWidth(TwipsX(layout::kStatusClockWidth));
   timePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   timePanel_->setAccessibleName(QStringLiteral("Ora"));
   // The panel shows the time of day; the text the game gives it stays unseen, as on Windows.
@@ -338,10 +245,7 @@ void FrmMain::BuildStatusBar() {
   connect(&timeOfDay_, &QTimer::timeout, this, &FrmMain::ShowTimeOfDay);
   timeOfDay_.start(1000);
 
-  const QString help = QStringLiteral(
-      "Usa il mouse (Drag & drop -Clicca sui numeri tieni premuto e sposta il mouse su uno dei due pannelli "
-      "a "
-      "fianco)");
+  const QString help = Text(layout::kHelp);
   auto* helpPanel = new QFrame(bar);
   helpPanel->setObjectName(QStringLiteral("helpPanel"));
   helpPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -351,7 +255,7 @@ void FrmMain::BuildStatusBar() {
   layout->setSpacing(4);
   auto* italy = new QLabel(helpPanel);
   italy->setObjectName(QStringLiteral("italia"));
-  const int side = TwipsY(kStatusBarHeight) - 4;
+  const int side = TwipsY(layout::kStatusBarHeight) - 4;
   italy->setPixmap(Picture(QStringLiteral("italia"), {side, side}, devicePixelRatioF()));
   italy->setAccessibleName(QStringLiteral("Italia"));
   auto* helpText = new QLabel(help, helpPanel);
@@ -444,13 +348,13 @@ void FrmMain::IconsTakeWindowBackground() {
 void FrmMain::CenterWindow() {
   // As on Windows: the outer size centred on the whole screen, the fraction dropped.
   const QRect screen = this->screen()->geometry();
-  move(screen.x() + (screen.width() - TwipsX(kOuterWidth)) / 2,
-       screen.y() + (screen.height() - TwipsY(kOuterHeight)) / 2);
+  move(screen.x() + (screen.width() - TwipsX(layout::kWindowWidth)) / 2,
+       screen.y() + (screen.height() - TwipsY(layout::kWindowHeight)) / 2);
 }
 
 QCursor FrmMain::DragImage() const {
   const auto index = static_cast<std::size_t>(State().dragIconIndex);
-  const QLabel* icon = picIcon_[index < picIcon_.size() ? index : kHandIcon];
+  const QLabel* icon = picIcon_[index < picIcon_.size() ? index : layout::kHandIcon];
   const QPixmap image = icon->pixmap();
   const QPoint hotSpot = HandHotSpot(image.deviceIndependentSize().toSize());
   return QCursor(image, hotSpot.x(), hotSpot.y());

@@ -14,6 +14,7 @@
 #include "core/game.h"
 #include "core/game_view.h"
 #include "platform/services.h"
+#include "window/layout.h"
 
 namespace vellatro {
 
@@ -50,7 +51,7 @@ class FrmMain final : public QMainWindow, public GameView {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QRect Twips(int left, int top, int width, int height) const;
+  QRect Twips(const layout::Place& place) const;
   int TwipsX(int twips) const;
   int TwipsY(int twips) const;
   void BuildLists();

@@ -15,11 +15,6 @@ namespace {
 
 constexpr const wchar_t* kMainClass = L"VellatroMain";
 constexpr const wchar_t* kPictureClass = L"VellatroPicture";
-constexpr const wchar_t* kCaption = L"Drag&Drop- Vellatro";
-constexpr const wchar_t* kExitTooltip = L"Ti prego resta ancora, forse riuscirai a farmi uscire ";
-constexpr const wchar_t* kHelp =
-    L"Usa il mouse (Drag & drop -Clicca sui numeri tieni premuto e sposta il mouse su uno dei due pannelli a "
-    L"fianco)";
 constexpr const wchar_t* kMenuTitle = L"Vellatro 1.0 - un gioco per imparare la divisibilit\u00e0 per 3";
 constexpr const wchar_t* kMenuEntry = L"Idea, disegni, suoni e programma: la squadra di Vellatro";
 constexpr UINT_PTR kClockTimerId = 2;
@@ -136,7 +131,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fontFace_(Pick
   italy_ = loadBitmap(IDB_ITALIA);
   newNumbersBar_ = loadBitmap(IDB_NUOVI);
   handPicture_ = loadBitmap(IDB_MANO);
-  windowBrush_ = CreateSolidBrush(kWindowBack);
+  windowBrush_ = CreateSolidBrush(ToColorRef(layout::kWindowBackground));
   accelerators_ = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
   WNDCLASSEXW mainClass{};
@@ -164,9 +159,9 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fontFace_(Pick
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(credits), kMenuTitle);
 
   dpi_ = WindowDpi(nullptr);
-  CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kCaption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
-                  TwipsToPixels(kWindowWidth, dpi_), TwipsToPixels(kWindowHeight, dpi_), owner_, menu_,
-                  instance, this);
+  CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, Wide(layout::kTitle).c_str(),
+                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, TwipsToPixels(layout::kWindowWidth, dpi_),
+                  TwipsToPixels(layout::kWindowHeight, dpi_), owner_, menu_, instance, this);
   dpi_ = WindowDpi(window_);
   CreateControls();
   Layout();
@@ -238,16 +233,16 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORLISTBOX:
       for (std::size_t i = 0; i < lists_.size(); ++i) {
         if (reinterpret_cast<HWND>(lParam) != lists_[i]) continue;
-        SetTextColor(reinterpret_cast<HDC>(wParam), kLists[i].text);
-        SetBkColor(reinterpret_cast<HDC>(wParam), kLists[i].back);
+        SetTextColor(reinterpret_cast<HDC>(wParam), ToColorRef(layout::kLists[i].text));
+        SetBkColor(reinterpret_cast<HDC>(wParam), ToColorRef(layout::kLists[i].background));
         return reinterpret_cast<LRESULT>(listBrushes_[i]);
       }
       break;
     case WM_CTLCOLORSTATIC:
       for (const Label& label : labels_) {
         if (reinterpret_cast<HWND>(lParam) != label.handle) continue;
-        const COLORREF colour =
-            label.look->colour == kSystemText ? GetSysColor(COLOR_BTNTEXT) : label.look->colour;
+        const COLORREF colour = label.look->colour == layout::kSystemText ? GetSysColor(COLOR_BTNTEXT)
+                                                                          : ToColorRef(label.look->colour);
         SetTextColor(reinterpret_cast<HDC>(wParam), colour);
         SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
@@ -287,34 +282,37 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWindow::CreateControls() {
-  for (std::size_t i = 0; i < kLists.size(); ++i) {
+  for (std::size_t i = 0; i < layout::kLists.size(); ++i) {
     lists_[i] = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
         WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
         0, 0, 0, 0, window_, nullptr, instance_, nullptr);
-    listBrushes_[i] = CreateSolidBrush(kLists[i].back);
+    listBrushes_[i] = CreateSolidBrush(ToColorRef(layout::kLists[i].background));
   }
   SetWindowSubclass(ListHandle(ListId::Numbers), NumbersProc, kNumbersSubclassId,
                     reinterpret_cast<DWORD_PTR>(this));
 
-  for (std::size_t i = 0; i < kLabels.size(); ++i) {
-    const LabelLook& look = kLabels[i];
+  for (std::size_t i = 0; i < layout::kLabels.size(); ++i) {
+    const layout::Label& look = layout::kLabels[i];
+    // A label showing a text of the game stays empty until the game is attached.
+    const std::wstring text = look.showsGameText ? std::wstring() : Wide(look.text);
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
-                        (look.centred ? SS_CENTER : SS_LEFT) | (look.border ? WS_BORDER : 0U);
-    labels_[i] = {&look, CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", look.text != nullptr ? look.text : L"",
-                                         style, 0, 0, 0, 0, window_, nullptr, instance_, nullptr)};
+                        (look.Has(layout::kCentred) ? SS_CENTER : SS_LEFT) |
+                        (look.Has(layout::kBorder) ? WS_BORDER : 0U);
+    labels_[i] = {&look, CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", text.c_str(), style, 0, 0, 0, 0,
+                                         window_, nullptr, instance_, nullptr)};
   }
 
-  exit_ = CreateWindowExW(0, L"BUTTON", L"E&xit",
+  exit_ = CreateWindowExW(0, L"BUTTON", Wide(layout::kExit.caption).c_str(),
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, 0, 0, 0, 0,
                           window_, reinterpret_cast<HMENU>(IDC_EXIT), instance_, nullptr);
-  newNumbers_ =
-      CreateWindowExW(0, L"BUTTON", L"Nuovi numeri", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW,
-                      0, 0, 0, 0, window_, reinterpret_cast<HMENU>(IDC_NEW_NUMBERS), instance_, nullptr);
+  newNumbers_ = CreateWindowExW(0, L"BUTTON", Wide(layout::kNewNumbers.caption).c_str(),
+                                WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, 0, 0, 0, 0, window_,
+                                reinterpret_cast<HMENU>(IDC_NEW_NUMBERS), instance_, nullptr);
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                              instance_, nullptr);
-  std::wstring tip = kExitTooltip;
+  std::wstring tip = Wide(layout::kExit.tooltip);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -328,8 +326,8 @@ void MainWindow::CreateControls() {
     picture.bitmap = i == 0 ? handPicture_ : butterfly_;
     picture.back = i == 8   ? GetSysColor(COLOR_INACTIVEBORDER)
                    : i == 3 ? GetSysColor(COLOR_SCROLLBAR)
-                            : kIconDesignBack;
-    const HWND parent = i == kIconInsideIcon2 ? icons_[2] : window_;
+                            : ToColorRef(layout::kIconDesignBackground);
+    const HWND parent = i == layout::kIconInsideAnother ? icons_[layout::kIconHoldingAnother] : window_;
     icons_[i] =
         CreateWindowExW(0, kPictureClass, nullptr, WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? 0U : WS_VISIBLE), 0,
                         0, 0, 0, parent, nullptr, instance_, nullptr);
@@ -348,32 +346,35 @@ void MainWindow::CreateStatusBar() {
 }
 
 void MainWindow::Layout() {
-  SetWindowPos(window_, nullptr, 0, 0, TwipsToPixels(kWindowWidth, dpi_), TwipsToPixels(kWindowHeight, dpi_),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_, nullptr, 0, 0, TwipsToPixels(layout::kWindowWidth, dpi_),
+               TwipsToPixels(layout::kWindowHeight, dpi_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   auto oldFonts = std::move(fonts_);
   fonts_.clear();
-  for (std::size_t i = 0; i < kLists.size(); ++i) {
-    Place(lists_[i], kLists[i].place);
-    SendMessageW(lists_[i], WM_SETFONT, reinterpret_cast<WPARAM>(Font(kLists[i].font)), TRUE);
+  for (std::size_t i = 0; i < layout::kLists.size(); ++i) {
+    Place(lists_[i], layout::kLists[i].place);
+    SendMessageW(lists_[i], WM_SETFONT, reinterpret_cast<WPARAM>(Font(layout::kLists[i].font)), TRUE);
   }
   for (const Label& label : labels_) {
     Place(label.handle, label.look->place);
     SendMessageW(label.handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font(label.look->font)), TRUE);
-    if (label.look->sizedToText) SizeToText(label);
+    if (label.look->Has(layout::kSizedToText)) SizeToText(label);
   }
-  Place(exit_, kExitPlace);
-  Place(newNumbers_, kNewNumbersPlace);
+  Place(exit_, layout::kExit.place);
+  Place(newNumbers_, layout::kNewNumbers.place);
   for (std::size_t i = 0; i < icons_.size(); ++i) {
-    Place(icons_[i], Twips{kIconPlaces[i].x, kIconPlaces[i].y, kIconSize, kIconSize});
+    const layout::Point& at = layout::kIconPlaces[i];
+    Place(icons_[i], layout::Place{at.left, at.top, layout::kIconSide, layout::kIconSide});
   }
-  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(kStatusFont)), TRUE);
-  SendMessageW(status_, SB_SETMINHEIGHT, static_cast<WPARAM>(TwipsToPixels(kStatusHeight, dpi_) - 2), 0);
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(layout::kSystemFont)), TRUE);
+  SendMessageW(status_, SB_SETMINHEIGHT,
+               static_cast<WPARAM>(TwipsToPixels(layout::kStatusBarHeight, dpi_) - 2), 0);
   SendMessageW(status_, WM_SIZE, 0, 0);
-  int parts[2] = {TwipsToPixels(kStatusClockWidth, dpi_), -1};
+  int parts[2] = {TwipsToPixels(layout::kStatusClockWidth, dpi_), -1};
   SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   // A part takes its text only once it exists.
-  SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(kHelp));
-  SendMessageW(status_, SB_SETTIPTEXTW, 1, reinterpret_cast<LPARAM>(kHelp));
+  const std::wstring help = Wide(layout::kHelp);
+  SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(help.c_str()));
+  SendMessageW(status_, SB_SETTIPTEXTW, 1, reinterpret_cast<LPARAM>(help.c_str()));
   shownTime_.clear();
   ShowTime();
   const HICON oldIcon = italyIcon_;
@@ -384,7 +385,7 @@ void MainWindow::Layout() {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-HFONT MainWindow::Font(const FontLook& look) {
+HFONT MainWindow::Font(const layout::Font& look) {
   const auto key = std::make_tuple(look.points, look.bold, look.italic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second;
@@ -396,7 +397,7 @@ HFONT MainWindow::Font(const FontLook& look) {
   return font;
 }
 
-void MainWindow::Place(HWND control, const Twips& place) {
+void MainWindow::Place(HWND control, const layout::Place& place) {
   SetWindowPos(control, nullptr, TwipsToPixels(place.left, dpi_), TwipsToPixels(place.top, dpi_),
                TwipsToPixels(place.width, dpi_), TwipsToPixels(place.height, dpi_),
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -414,7 +415,7 @@ void MainWindow::SizeToText(const Label& label) {
   if (text.empty()) needed.right = 0;
   SelectObject(dc, previous);
   ReleaseDC(label.handle, dc);
-  const int frame = label.look->border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
+  const int frame = label.look->Has(layout::kBorder) ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
   SetWindowPos(label.handle, nullptr, 0, 0, needed.right + frame, needed.bottom + frame,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RepaintUnder(label.handle, before);
@@ -429,8 +430,8 @@ void MainWindow::RepaintUnder(HWND control, const RECT& oldPlace) {
 }
 
 HWND MainWindow::ListHandle(ListId list) const {
-  for (std::size_t i = 0; i < kLists.size(); ++i) {
-    if (kLists[i].list == list) return lists_[i];
+  for (std::size_t i = 0; i < layout::kLists.size(); ++i) {
+    if (layout::kLists[i].id == list) return lists_[i];
   }
   return nullptr;
 }
@@ -456,7 +457,8 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   const HBITMAP picture = isExit ? noEntry_ : newNumbersBar_;
   const HDC dc = item.hDC;
   RECT area = item.rcItem;
-  const HBRUSH back = CreateSolidBrush(isExit ? kExitBack : kNewNumbersBack);
+  const HBRUSH back =
+      CreateSolidBrush(ToColorRef(isExit ? layout::kExit.background : layout::kNewNumbers.background));
   FillRect(dc, &area, back);
   DeleteObject(back);
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -464,7 +466,7 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   const int shift = pressed ? 1 : 0;
 
   const std::wstring caption = WindowText(item.hwndItem);
-  const HGDIOBJ previousFont = SelectObject(dc, Font(isExit ? kExitFont : kNewNumbersFont));
+  const HGDIOBJ previousFont = SelectObject(dc, Font(isExit ? layout::kExit.font : layout::kNewNumbers.font));
   RECT textSize{0, 0, 0, 0};
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textSize, DT_CALCRECT | DT_SINGLELINE);
   const SIZE bitmap = BitmapSize(picture);
@@ -604,7 +606,7 @@ void MainWindow::TextChanged(TextId id, const std::string& text) {
     if (!label.look->showsGameText || label.look->gameText != id) continue;
     const RECT before = PlaceInParent(label.handle);
     SetWindowTextW(label.handle, ToWide(text).c_str());
-    if (label.look->sizedToText) SizeToText(label);
+    if (label.look->Has(layout::kSizedToText)) SizeToText(label);
     RepaintUnder(label.handle, before);
   }
 }
@@ -617,7 +619,7 @@ void MainWindow::IconVisibilityChanged(int icon, bool visible) {
 
 void MainWindow::IconsTakeWindowBackground() {
   for (std::size_t i = 1; i < pictures_.size(); ++i) {
-    pictures_[i].back = kWindowBack;
+    pictures_[i].back = ToColorRef(layout::kWindowBackground);
     InvalidateRect(icons_[i], nullptr, TRUE);
   }
 }

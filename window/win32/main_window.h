@@ -50,7 +50,7 @@ class MainWindow final : public GameView {
     COLORREF back = 0;
   };
   struct Label {
-    const LabelLook* look = nullptr;
+    const layout::Label* look = nullptr;
     HWND handle = nullptr;
   };
 
@@ -64,8 +64,8 @@ class MainWindow final : public GameView {
   void CreateControls();
   void CreateStatusBar();
   void Layout();
-  HFONT Font(const FontLook& look);
-  void Place(HWND control, const Twips& place);
+  HFONT Font(const layout::Font& look);
+  void Place(HWND control, const layout::Place& place);
   void SizeToText(const Label& label);
   void RepaintUnder(HWND control, const RECT& oldPlace);
   void ShowTime();
@@ -79,16 +79,16 @@ class MainWindow final : public GameView {
   HWND window_ = nullptr;
   HMENU menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
-  std::array<HWND, 3> lists_{};  // in kLists order
-  std::array<HBRUSH, 3> listBrushes_{};
-  std::array<Label, kLabels.size()> labels_{};
+  std::array<HWND, layout::kLists.size()> lists_{};  // in layout::kLists order
+  std::array<HBRUSH, layout::kLists.size()> listBrushes_{};
+  std::array<Label, layout::kLabels.size()> labels_{};
   HWND exit_ = nullptr;
   HWND newNumbers_ = nullptr;
   HWND tooltip_ = nullptr;
   HWND status_ = nullptr;
   std::wstring shownTime_;
-  std::array<HWND, kIconPlaces.size()> icons_{};
-  std::array<Picture, kIconPlaces.size()> pictures_{};
+  std::array<HWND, layout::kIconPlaces.size()> icons_{};
+  std::array<Picture, layout::kIconPlaces.size()> pictures_{};
   HBITMAP noEntry_ = nullptr;
   HBITMAP butterfly_ = nullptr;
   HBITMAP italy_ = nullptr;
