@@ -46,9 +46,15 @@ wait_gone() {
 
 # Keys go to the focused window: wait until the window manager has given it focus.
 wait_active() {
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 20)) ask=$((SECONDS + 3))
   until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
     ((SECONDS < deadline)) || fail "window $1 never got the focus"
+    # A window mapped while Wine is still busy can miss the focus; ask the window manager again, as a
+    # person would click on it.
+    if ((SECONDS >= ask)); then
+      xdotool windowactivate "$1" 2>/dev/null || true
+      ask=$((SECONDS + 3))
+    fi
     sleep 0.2
   done
 }
