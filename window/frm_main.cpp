@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
@@ -241,9 +242,9 @@ void FrmMain::BuildStatusBar() {
   // The panel shows the time of day; the text the game gives it stays unseen, as on Windows.
   timePanel_->setProperty("panelText", QString::fromStdString(State().statusTitle));
   bar->addWidget(timePanel_);
-  ShowTimeOfDay();
+  timeOfDay_.setSingleShot(true);
   connect(&timeOfDay_, &QTimer::timeout, this, &FrmMain::ShowTimeOfDay);
-  timeOfDay_.start(1000);
+  ShowTimeOfDay();
 
   const QString help = Text(layout::kHelp);
   auto* helpPanel = new QFrame(bar);
@@ -273,7 +274,14 @@ void FrmMain::BuildMenu() {
 }
 
 void FrmMain::ShowTimeOfDay() {
-  timePanel_->setText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+  // Hours and minutes, whatever the locale's short format holds: a panel changing every second would
+  // repaint the status bar every second while the child thinks.
+  const QTime now = QTime::currentTime();
+  QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+  format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+  timePanel_->setText(QLocale::system().toString(now, format));
+  constexpr int kMinuteMs = 60000;
+  timeOfDay_.start(kMinuteMs - (now.second() * 1000 + now.msec()) + 20);
 }
 
 void FrmMain::Load() { game_.StartGame(); }

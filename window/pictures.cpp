@@ -18,8 +18,8 @@ QPixmap Picture(const QString& name, QSize size, qreal devicePixelRatio) {
 
 QIcon WindowIcon() {
   QIcon icon;
-  for (const int side : {16, 22, 24, 32, 48, 64, 128})
-    icon.addPixmap(Picture(QStringLiteral("cubes"), {side, side}));
+  // The sizes window managers ask for; others are scaled from the nearest.
+  for (const int side : {16, 32, 48}) icon.addPixmap(Picture(QStringLiteral("cubes"), {side, side}));
   return icon;
 }
 

@@ -301,12 +301,14 @@ void FrmMainTest::buttonsAndStatusBarCarryTheirTexts() {
   QCOMPARE(Control(QStringLiteral("timePanel"))->property("panelText").toString(),
            QStringLiteral("VELLATRO"));
   const QString shown = Control<QLabel>(QStringLiteral("timePanel"))->text();
-  // The panel is refreshed every second: it may be a moment behind, whatever the format shows.
+  // Hours and minutes of the locale's short format, seconds left out; a minute may just have turned.
+  QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+  format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
   QStringList recent;
   const QTime now = QTime::currentTime();
-  for (int secondsAgo = 0; secondsAgo <= 3; ++secondsAgo) {
-    recent << QLocale::system().toString(now.addSecs(-secondsAgo), QLocale::ShortFormat);
-  }
+  for (int secondsAgo : {0, 60}) recent << QLocale::system().toString(now.addSecs(-secondsAgo), format);
+  QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("\\d+[:.]\\d+[:.]\\d+"))),
+           qPrintable(shown + QStringLiteral(" shows seconds")));
   QVERIFY2(recent.contains(shown), qPrintable(shown + QStringLiteral(" is not the time of day")));
   QCOMPARE(Window().menuBar()->actions().size(), 1);
   QCOMPARE(Window().menuBar()->actions().first()->menu()->actions().size(), 1);
