@@ -533,9 +533,26 @@ void FrmMainTest::exitButtonSaysGoodbyeAndStoresTheRecord() {
   QCOMPARE(FileBytes(RecordFile("paridrop.txt")), nameFile);
 }
 
+void FrmMainTest::closeButtonEndsWithoutGoodbyeOrRecord_data() {
+  QTest::addColumn<bool>("dragging");
+  QTest::newRow("in the middle of a game") << false;
+  // The hand must not stay on the screen once the window is gone.
+  QTest::newRow("during a drag") << true;
+}
+
 void FrmMainTest::closeButtonEndsWithoutGoodbyeOrRecord() {
+  QFETCH(bool, dragging);
   Start();
+  if (dragging) {
+    auto* numeri = Control<QListWidget>(QStringLiteral("numeri"));
+    const QPoint from =
+        numeri->viewport()->mapTo(&Window(), numeri->visualItemRect(numeri->item(0)).center());
+    QTest::mousePress(Window().windowHandle(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Window().windowHandle(), from + QPoint(QApplication::startDragDistance() + 5, 0));
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+  }
   QVERIFY(Window().close());
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   QCOMPARE(Entries(rig_->log), QStringList{"end"});
   QCOMPARE(FileBytes(RecordFile("aparidrop.txt")), QByteArray());
   QCOMPARE(FileBytes(RecordFile("paridrop.txt")), QByteArray());

@@ -67,6 +67,7 @@ class FrmMainTest : public QObject {
   void iconThreeNeverShowsEvenInsideAShownIconTwo();
   void exitButtonSaysGoodbyeAndStoresTheRecord_data();
   void exitButtonSaysGoodbyeAndStoresTheRecord();
+  void closeButtonEndsWithoutGoodbyeOrRecord_data();
   void closeButtonEndsWithoutGoodbyeOrRecord();
   void everyControlHasAnItalianAccessibleName();
 
