@@ -1,18 +1,28 @@
 #include "tests/window/tst_qt_services.h"
 
 #include <QApplication>
+#include <QAudioFormat>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
+#include <optional>
+#include <vector>
 
 #include "platform/qt/qt_services.h"
 #include "platform/qt/suoni_qt.h"
@@ -34,6 +44,189 @@ void Touch(const QString& path) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
 }
+
+QByteArray Le16(int value) {
+  QByteArray bytes(2, '\0');
+  qToLittleEndian<quint16>(static_cast<quint16>(value), bytes.data());
+  return bytes;
+}
+
+QByteArray Le32(quint32 value) {
+  QByteArray bytes(4, '\0');
+  qToLittleEndian<quint32>(value, bytes.data());
+  return bytes;
+}
+
+// A RIFF chunk, padded to an even length as the format asks.
+QByteArray Chunk(const char* id, const QByteArray& body) {
+  QByteArray chunk = QByteArray(id) + Le32(static_cast<quint32>(body.size())) + body;
+  if (body.size() % 2 != 0) chunk += '\0';
+  return chunk;
+}
+
+QByteArray Fmt(int tag, int channels, quint32 rate, int bits) {
+  const auto frame = static_cast<quint32>(channels * bits / 8);
+  return Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * frame) + Le16(static_cast<int>(frame)) +
+         Le16(bits);
+}
+
+// The extensible header: the real format is the first two bytes of the sub-format GUID.
+QByteArray ExtensibleFmt(int subTag, int channels, quint32 rate, int bits) {
+  return Fmt(0xFFFE, channels, rate, bits) + Le16(22) + Le16(bits) + Le32(0) + Le16(subTag) +
+         QByteArray::fromHex("000000001000800000aa00389b71");
+}
+
+QByteArray Riff(const QByteArray& chunks) {
+  return QByteArray("RIFF") + Le32(static_cast<quint32>(4 + chunks.size())) + QByteArray("WAVE") + chunks;
+}
+
+// A sine tone as a 16-bit mono wave file at 22050 Hz.
+QByteArray ToneWave(double hertz, double seconds, double amplitude) {
+  constexpr int kRate = 22050;
+  const int frames = static_cast<int>(seconds * kRate);
+  QByteArray samples;
+  for (int i = 0; i < frames; ++i) {
+    const double value = amplitude * std::sin(2 * std::numbers::pi * hertz * i / kRate);
+    samples += Le16(static_cast<int>(std::lround(value * 32767)));
+  }
+  return Riff(Chunk("fmt ", Fmt(1, 1, kRate, 16)) + Chunk("data", samples));
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A stretch of sound in a recording: where it starts and how long it lasts in seconds, its peak level.
+struct Burst {
+  double start;
+  double length;
+  double peak;
+};
+
+// The bursts in 16-bit mono samples: 10 ms blocks louder than a tenth of full scale, parted by 0.1 s of
+// quieter ones.
+std::vector<Burst> BurstsIn(const QByteArray& samples, int rate) {
+  const qsizetype block = rate / 100;
+  const qsizetype count = samples.size() / 2;
+  std::vector<Burst> bursts;
+  qsizetype lastLoud = -100;
+  for (qsizetype index = 0; (index + 1) * block <= count; ++index) {
+    double peak = 0;
+    for (qsizetype i = index * block; i < (index + 1) * block; ++i) {
+      peak = std::max(peak, std::abs(qFromLittleEndian<qint16>(samples.constData() + 2 * i) / 32768.0));
+    }
+    if (peak <= 0.1) continue;
+    const double blockStart = static_cast<double>(index) / 100.0;
+    if (index - lastLoud > 10) bursts.push_back({blockStart, 0, 0});
+    bursts.back().length = blockStart + 0.01 - bursts.back().start;
+    bursts.back().peak = std::max(bursts.back().peak, peak);
+    lastLoud = index;
+  }
+  return bursts;
+}
+
+QString Describe(const std::vector<Burst>& bursts) {
+  QStringList parts;
+  for (const Burst& burst : bursts) {
+    parts << QStringLiteral("%1 s for %2 s, peak %3").arg(burst.start).arg(burst.length).arg(burst.peak);
+  }
+  return parts.join(QStringLiteral("; "));
+}
+
+// A PulseAudio server of the test's own with a null sink, whose monitor can be recorded.
+class PrivateSoundServer {
+ public:
+  explicit PrivateSoundServer(const QString& folder) {
+    QDir(folder).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(folder + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    address_ = QStringLiteral("unix:") + folder + QStringLiteral("/pulse.socket");
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert(QStringLiteral("HOME"), folder);
+    environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+    environment_.insert(QStringLiteral("PULSE_SERVER"), address_);
+    server_.setProcessEnvironment(environment_);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.setStandardOutputFile(folder + QStringLiteral("/pulse.log"));
+    server_.start(
+        QStringLiteral("pulseaudio"),
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=false"), QStringLiteral("-L"),
+         // Without norewinds a stream starting on the running sink loses its start in the monitor.
+         QStringLiteral("module-null-sink sink_name=vsink rate=44100 channels=2 norewinds=1"),
+         QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix socket=%1/pulse.socket auth-anonymous=1").arg(folder)});
+  }
+  ~PrivateSoundServer() {
+    for (QProcess* process : {&recorder_, &server_}) {
+      process->terminate();
+      if (!process->waitForFinished(5000)) process->kill();
+    }
+  }
+  PrivateSoundServer(const PrivateSoundServer&) = delete;
+  PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+  const QString& Address() const { return address_; }
+
+  bool Ready() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+      if (server_.state() == QProcess::NotRunning) return false;
+      if (Pactl({QStringLiteral("info")})) return true;
+      QTest::qWait(100);
+    }
+    return false;
+  }
+
+  // The output of a pactl command, or nothing when it failed.
+  std::optional<QByteArray> Pactl(const QStringList& arguments) const {
+    QProcess pactl;
+    pactl.setProcessEnvironment(environment_);
+    pactl.start(QStringLiteral("pactl"), arguments);
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return std::nullopt;
+    return pactl.readAllStandardOutput();
+  }
+
+  int Streams(const char* kind) const {
+    const auto listed = Pactl({QStringLiteral("list"), QStringLiteral("short"), QString::fromLatin1(kind)});
+    return listed ? static_cast<int>(listed->count('\n')) : -1;
+  }
+
+  // Records the sink's monitor as 16-bit mono at kRecordRate, in 10 ms fragments so none is held back.
+  bool StartRecording() {
+    recorder_.setProcessEnvironment(environment_);
+    recorder_.start(QStringLiteral("parec"),
+                    {QStringLiteral("--device=vsink.monitor"), QStringLiteral("--format=s16le"),
+                     QStringLiteral("--rate=%1").arg(kRecordRate), QStringLiteral("--channels=1"),
+                     QStringLiteral("--latency-msec=10")});
+    if (!recorder_.waitForStarted(5000)) return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+      if (Streams("source-outputs") == 1) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+
+  QByteArray StopRecording() {
+    recorder_.terminate();
+    recorder_.waitForFinished(5000);
+    return recorder_.readAllStandardOutput();
+  }
+
+  static constexpr int kRecordRate = 44100;
+
+ private:
+  QString address_;
+  QProcessEnvironment environment_;
+  QProcess server_;
+  QProcess recorder_;
+};
 
 }  // namespace
 
@@ -211,6 +404,104 @@ void QtServicesTest::waveIsFoundBesideTheProgramOrWhereItIsInstalled() {
   QCOMPARE(resolved, found.isEmpty() ? QString() : QDir(prefix.path()).filePath(found));
 }
 
+void QtServicesTest::waveIsReadFromItsBytes_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("rate");
+  QTest::addColumn<int>("channels");
+  QTest::addColumn<int>("sampleFormat");
+  QTest::addColumn<QByteArray>("samples");
+  const QByteArray eight = QByteArray::fromHex("0100ff7f0080feff");
+  QTest::newRow("16-bit mono") << Riff(Chunk("fmt ", Fmt(1, 1, 22050, 16)) + Chunk("data", eight)) << 22050
+                               << 1 << int{QAudioFormat::Int16} << eight;
+  QTest::newRow("8-bit stereo") << Riff(Chunk("fmt ", Fmt(1, 2, 11025, 8)) + Chunk("data", eight)) << 11025
+                                << 2 << int{QAudioFormat::UInt8} << eight;
+  QTest::newRow("32-bit integer") << Riff(Chunk("fmt ", Fmt(1, 2, 48000, 32)) + Chunk("data", eight)) << 48000
+                                  << 2 << int{QAudioFormat::Int32} << eight;
+  QTest::newRow("32-bit float") << Riff(Chunk("fmt ", Fmt(3, 1, 44100, 32)) + Chunk("data", eight)) << 44100
+                                << 1 << int{QAudioFormat::Float} << eight;
+  QTest::newRow("extensible header naming PCM")
+      << Riff(Chunk("fmt ", ExtensibleFmt(1, 2, 44100, 16)) + Chunk("data", eight)) << 44100 << 2
+      << int{QAudioFormat::Int16} << eight;
+  QTest::newRow("extensible header naming float")
+      << Riff(Chunk("fmt ", ExtensibleFmt(3, 1, 8000, 32)) + Chunk("data", eight)) << 8000 << 1
+      << int{QAudioFormat::Float} << eight;
+  QTest::newRow("fmt with an empty extension")
+      << Riff(Chunk("fmt ", Fmt(1, 1, 22050, 16) + Le16(0)) + Chunk("data", eight)) << 22050 << 1
+      << int{QAudioFormat::Int16} << eight;
+  QTest::newRow("other chunks around, an odd one padded")
+      << Riff(Chunk("LIST", "abc") + Chunk("fmt ", Fmt(1, 1, 22050, 16)) + Chunk("fact", Le32(4)) +
+              Chunk("data", eight) + Chunk("id3 ", "xyz"))
+      << 22050 << 1 << int{QAudioFormat::Int16} << eight;
+  QTest::newRow("data before fmt") << Riff(Chunk("data", eight) + Chunk("fmt ", Fmt(1, 1, 22050, 16)))
+                                   << 22050 << 1 << int{QAudioFormat::Int16} << eight;
+  QTest::newRow("data longer than the file says: the bytes that are there")
+      << Riff(Chunk("fmt ", Fmt(1, 1, 22050, 16)) + QByteArray("data") + Le32(0xFFFFFFF0U) + eight) << 22050
+      << 1 << int{QAudioFormat::Int16} << eight;
+  QTest::newRow("a partial last frame left out")
+      << Riff(Chunk("fmt ", Fmt(1, 2, 22050, 16)) + Chunk("data", eight.left(7))) << 22050 << 2
+      << int{QAudioFormat::Int16} << eight.left(4);
+}
+
+void QtServicesTest::waveIsReadFromItsBytes() {
+  QFETCH(QByteArray, file);
+  QFETCH(int, rate);
+  QFETCH(int, channels);
+  QFETCH(int, sampleFormat);
+  QFETCH(QByteArray, samples);
+  const std::optional<Wave> wave = ParseWave(file);
+  QVERIFY(wave.has_value());
+  QCOMPARE(wave->format.sampleRate(), rate);
+  QCOMPARE(wave->format.channelCount(), channels);
+  QCOMPARE(static_cast<int>(wave->format.sampleFormat()), sampleFormat);
+  QCOMPARE(wave->samples, samples);
+}
+
+void QtServicesTest::notAWaveIsRefused_data() {
+  QTest::addColumn<QByteArray>("file");
+  const QByteArray data = Chunk("data", QByteArray::fromHex("0100ff7f"));
+  const QByteArray fmt = Chunk("fmt ", Fmt(1, 1, 22050, 16));
+  QTest::newRow("empty") << QByteArray();
+  QTest::newRow("text") << QByteArray("not a sound, only words in a file named .wav");
+  QTest::newRow("shorter than a header") << QByteArray("RIFF\x04\0\0\0WAV", 11);
+  QTest::newRow("big-endian RIFX") << QByteArray("RIFX") + Riff(fmt + data).mid(4);
+  QTest::newRow("RIFF but not WAVE") << QByteArray("RIFF") + Le32(4) + QByteArray("AVI ") + fmt + data;
+  QTest::newRow("no fmt") << Riff(data);
+  QTest::newRow("no data") << Riff(fmt);
+  QTest::newRow("fmt too short") << Riff(Chunk("fmt ", Fmt(1, 1, 22050, 16).left(14)) + data);
+  QTest::newRow("compressed (IMA ADPCM)") << Riff(Chunk("fmt ", Fmt(0x11, 1, 22050, 4)) + data);
+  QTest::newRow("24-bit PCM") << Riff(Chunk("fmt ", Fmt(1, 1, 22050, 24)) + data);
+  QTest::newRow("64-bit float") << Riff(Chunk("fmt ", Fmt(3, 1, 22050, 64)) + data);
+  QTest::newRow("extensible naming a compressed format")
+      << Riff(Chunk("fmt ", ExtensibleFmt(2, 1, 22050, 16)) + data);
+  QTest::newRow("no channels") << Riff(Chunk("fmt ", Fmt(1, 0, 22050, 16)) + data);
+  QTest::newRow("no rate") << Riff(Chunk("fmt ", Fmt(1, 1, 0, 16)) + data);
+  QTest::newRow("no whole frame") << Riff(fmt + Chunk("data", QByteArray(1, '\x7f')));
+}
+
+void QtServicesTest::notAWaveIsRefused() {
+  QFETCH(QByteArray, file);
+  QVERIFY(!ParseWave(file).has_value());
+}
+
+// The game's own waves can be played, and the laser is over before the explosion would be.
+void QtServicesTest::gameWavesAreReadable() {
+  std::vector<double> seconds;
+  for (const char* name : {"laser.wav", "esplosi.wav"}) {
+    const QString path = QFINDTESTDATA(QStringLiteral("../../assets/") + QString::fromLatin1(name));
+    QVERIFY2(!path.isEmpty(), name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::optional<Wave> wave = ParseWave(bytes);
+    QVERIFY2(wave.has_value(), name);
+    QVERIFY(wave->format.isValid());
+    QVERIFY(bytes.contains(wave->samples));
+    seconds.push_back(
+        static_cast<double>(wave->format.durationForBytes(static_cast<qint32>(wave->samples.size()))) / 1e6);
+  }
+  QVERIFY2(seconds[0] < seconds[1], qPrintable(QStringLiteral("%1 s, %2 s").arg(seconds[0]).arg(seconds[1])));
+}
+
 void QtServicesTest::tickTimerFiresEvery999MillisecondsOnlyWhileEnabled() {
   QtTickTimer timer;
   QSignalSpy fired(&timer, &QtTickTimer::Fired);
@@ -228,6 +519,67 @@ void QtServicesTest::tickTimerFiresEvery999MillisecondsOnlyWhileEnabled() {
   timer.Disable();
   fired.clear();
   QVERIFY(!fired.wait(1300));
+}
+
+// Through a real sound server, recorded: every play of a sound is heard whole, the tenth as the first; a
+// missing or unreadable file plays nothing; a new sound cuts the one playing instead of mixing with it;
+// and once a sound has played out its stream is given back.
+void QtServicesTest::soundsAreHeardWholeEveryTimeOneAtATime() {
+  for (const char* tool : {"pulseaudio", "pactl", "parec"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("%1 is missing: run scripts/install-deps.sh desktop-tests").arg(tool)));
+    }
+  }
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  PrivateSoundServer server(folder.path());
+  QVERIFY2(server.Ready(), "the private PulseAudio server did not start");
+  const QString shortWave = folder.filePath(QStringLiteral("laser.wav"));
+  const QString longWave = folder.filePath(QStringLiteral("esplosi.wav"));
+  const QString unreadable = folder.filePath(QStringLiteral("rotto.wav"));
+  Write(shortWave, ToneWave(880, 0.3, 0.5));
+  Write(longWave, ToneWave(440, 0.9, 0.5));
+  Write(unreadable, QByteArray("RIFF") + Le32(4000) + QByteArray("WAVE") + QByteArray(4000, '\x55'));
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(server.StartRecording());
+  // Qt's PulseAudio engine connects once per process, on the first sound: nothing in this program has
+  // played one yet.
+  const QByteArray savedServer = qgetenv("PULSE_SERVER");
+  const bool serverWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+  const auto restore = qScopeGuard([&] {
+    if (serverWasSet) {
+      qputenv("PULSE_SERVER", savedServer);
+    } else {
+      qunsetenv("PULSE_SERVER");
+    }
+  });
+  qputenv("PULSE_SERVER", server.Address().toUtf8());
+
+  QtSound sound(folder.path());
+  for (int i = 0; i < 10; ++i) {
+    sound.PlayWave(shortWave.toStdString());
+    QTest::qWait(600);
+  }
+  sound.PlayWave(folder.filePath(QStringLiteral("assente.wav")).toStdString());
+  QTest::qWait(600);
+  sound.PlayWave(unreadable.toStdString());
+  QTest::qWait(600);
+  sound.PlayWave(longWave.toStdString());
+  QTest::qWait(300);
+  sound.PlayWave(shortWave.toStdString());
+  QTRY_COMPARE_WITH_TIMEOUT(server.Streams("sink-inputs"), 0, 5000);
+  const QByteArray recording = server.StopRecording();
+
+  const std::vector<Burst> bursts = BurstsIn(recording, PrivateSoundServer::kRecordRate);
+  const QString heard = Describe(bursts);
+  QVERIFY2(bursts.size() == 11, qPrintable(heard));
+  for (std::size_t i = 0; i < 10; ++i) {
+    QVERIFY2(bursts[i].length >= 0.28 && bursts[i].length <= 0.33, qPrintable(heard));
+  }
+  // 0.3 s of the long tone, then the short one whole, and never both at once: two tones together would peak
+  // near full scale.
+  QVERIFY2(bursts[10].length >= 0.55 && bursts[10].length <= 0.7, qPrintable(heard));
+  QVERIFY2(bursts[10].peak < 0.6, qPrintable(heard));
 }
 
 }  // namespace vellatro

@@ -1,6 +1,6 @@
 #pragma once
-// The Qt services on their own: boxes, folders, the sound files' places, the tick timer and ending the
-// program from inside a modal box.
+// The Qt services on their own: boxes, folders, the sound files' places and contents, the sounds heard,
+// the tick timer and ending the program from inside a modal box.
 
 #include <QObject>
 
@@ -21,7 +21,14 @@ class QtServicesTest : public QObject {
   void appFolderIsWhereTheProgramIs();
   void waveIsFoundBesideTheProgramOrWhereItIsInstalled_data();
   void waveIsFoundBesideTheProgramOrWhereItIsInstalled();
+  void waveIsReadFromItsBytes_data();
+  void waveIsReadFromItsBytes();
+  void notAWaveIsRefused_data();
+  void notAWaveIsRefused();
+  void gameWavesAreReadable();
   void tickTimerFiresEvery999MillisecondsOnlyWhileEnabled();
+  // Last: it points this program's sound at a server of its own, gone when the test ends.
+  void soundsAreHeardWholeEveryTimeOneAtATime();
 };
 
 }  // namespace vellatro
