@@ -83,7 +83,7 @@ pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | gre
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 
 # --- X server and window manager -------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 until_true 15 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=":$(head -n 1 "$work/display")"
