@@ -97,7 +97,9 @@ TEST_F(ExitTest, TheClockRunningOutDuringAWrongDropBoxEndsTheGameAndTheDropGoesN
   game.DropOnNotDivisible();
   EXPECT_EQ(terminator.ends, 1);
   EXPECT_EQ(game.State().score, 4) << "the -3 of the interrupted drop never ran";
-  const auto explosion = [](const std::string& call) { return call.find("esplosi.wav") != std::string::npos; };
+  const auto explosion = [](const std::string& call) {
+    return call.find("esplosi.wav") != std::string::npos;
+  };
   EXPECT_EQ(std::count_if(log.begin(), log.end(), explosion), 0) << "nor its sound";
   EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), "4\r\n");
   game.Tick();
