@@ -3,12 +3,14 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLocale>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
+#include <QWindow>
 
 #include "window/number_drag.h"
 #include "window/pictures.h"
@@ -78,6 +80,17 @@ FrmMain::FrmMain(const Services& services, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
 
+  // The controls cost most of the start-up: they are built once the first box is in front of the child.
+  buildOnFocus_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+    if (focused != nullptr) QTimer::singleShot(0, this, &FrmMain::BuildControls);
+  });
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::BuildControls() {
+  if (client_ != nullptr) return;
+  disconnect(buildOnFocus_);
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
   QPalette background = client_->palette();
@@ -99,9 +112,13 @@ FrmMain::FrmMain(const Services& services, QWidget* parent)
   drag_ = std::make_unique<NumberDrag>(
       *numeri_, NumberDrag::Hooks{[this](int row) { return game_.BeginNumberDrag(row); },
                                   [this] { return DragImage(); }, [this](QWidget* over) { DropOver(over); }});
+  // Painted once onto a single pixel: styles, layouts, fonts and the glyphs of every text are made ready
+  // now, while the child reads the box, rather than when the window first shows. The lists are empty yet,
+  // so their fonts are loaded by hand.
+  QImage rehearsal(1, 1, QImage::Format_ARGB32_Premultiplied);
+  render(&rehearsal);
+  for (const QListWidget* list : {numeri_, lstdispari_, lstpari_}) list->fontMetrics().height();
 }
-
-FrmMain::~FrmMain() = default;
 
 int FrmMain::TwipsX(int twips) const { return layout::TwipsToPixels(twips, dpiX_); }
 int FrmMain::TwipsY(int twips) const { return layout::TwipsToPixels(twips, dpiY_); }
@@ -162,7 +179,11 @@ void FrmMain::BuildLabels() {
     ShowText(label, Text(spec.text));
 
     const QString name = label->objectName();
-    if (name == QLatin1String("tempo")) tempo_ = label;
+    if (name == QLatin1String("tempo")) {
+      tempo_ = label;
+      // Redrawn every second: filled with the window's own colour, so the window beneath is not redrawn too.
+      label->setAutoFillBackground(true);
+    }
     if (name == QLatin1String("Lblpunteggio")) lblpunteggio_ = label;
     if (name == QLatin1String("lblnome1")) lblnome1_ = label;
     if (name == QLatin1String("lblnome")) lblnome_ = label;
@@ -201,7 +222,7 @@ void FrmMain::BuildButtons() {
   QPalette newColours = command2_->palette();
   newColours.setColor(QPalette::Button, Rgb(layout::kNewNumbers.background));
   command2_->setPalette(newColours);
-  command2_->hide();
+  command2_->setVisible(State().newNumbersOffered);
   connect(command2_, &QToolButton::clicked, this, [this] { game_.NewNumbers(); });
 }
 
@@ -284,7 +305,10 @@ void FrmMain::ShowTimeOfDay() {
   timeOfDay_.start(kMinuteMs - (now.second() * 1000 + now.msec()) + 20);
 }
 
-void FrmMain::Load() { game_.StartGame(); }
+void FrmMain::Load() {
+  game_.StartGame();
+  BuildControls();
+}
 
 void FrmMain::Timer1Timer() { game_.Tick(); }
 
@@ -307,14 +331,22 @@ void FrmMain::ShowText(QLabel* label, const QString& text) {
 }
 
 void FrmMain::ItemInserted(ListId list, int index, const std::string& text) {
+  BuildControls();
   List(list)->insertItem(index, QString::fromStdString(text));
 }
 
-void FrmMain::ItemRemoved(ListId list, int index) { delete List(list)->takeItem(index); }
+void FrmMain::ItemRemoved(ListId list, int index) {
+  BuildControls();
+  delete List(list)->takeItem(index);
+}
 
-void FrmMain::CurrentNumberChanged(int index) { numeri_->setCurrentRow(index); }
+void FrmMain::CurrentNumberChanged(int index) {
+  BuildControls();
+  numeri_->setCurrentRow(index);
+}
 
 void FrmMain::TextChanged(TextId id, const std::string& text) {
+  BuildControls();
   switch (id) {
     case TextId::PlayerName:
       ShowText(lblnome1_, QString::fromStdString(text));
@@ -337,14 +369,19 @@ void FrmMain::TextChanged(TextId id, const std::string& text) {
   }
 }
 
-void FrmMain::NewNumbersOfferChanged(bool shown) { command2_->setVisible(shown); }
+void FrmMain::NewNumbersOfferChanged(bool shown) {
+  BuildControls();
+  command2_->setVisible(shown);
+}
 
 void FrmMain::IconVisibilityChanged(int icon, bool visible) {
-  if (icon < 0 || icon >= kIconCount) return;
+  // Before the controls exist there is nothing to hide: they are built from the game's state.
+  if (client_ == nullptr || icon < 0 || icon >= kIconCount) return;
   picIcon_[static_cast<std::size_t>(icon)]->setVisible(visible);
 }
 
 void FrmMain::IconsTakeWindowBackground() {
+  BuildControls();
   const QColor window = client_->palette().color(QPalette::Window);
   for (std::size_t i = 1; i < picIcon_.size(); ++i) {
     QPalette colours = picIcon_[i]->palette();
@@ -354,6 +391,7 @@ void FrmMain::IconsTakeWindowBackground() {
 }
 
 void FrmMain::CenterWindow() {
+  BuildControls();
   // As on Windows: the outer size centred on the whole screen, the fraction dropped.
   const QRect screen = this->screen()->geometry();
   move(screen.x() + (screen.width() - TwipsX(layout::kWindowWidth)) / 2,

@@ -31,6 +31,9 @@ class FrmMain final : public QMainWindow, public GameView {
 
   // The window's Load event: the start-up sequence, run before the window first shows.
   void Load();
+  // Builds every control, once. The program does it while the first box waits for the child; any game
+  // event that needs a control, and the end of Load, build them too.
+  void BuildControls();
   const GameState& State() const { return game_.State(); }
 
   // One period of the tick timer.
@@ -84,6 +87,7 @@ class FrmMain final : public QMainWindow, public GameView {
   QLabel* timePanel_ = nullptr;
   QTimer timeOfDay_;
   std::unique_ptr<NumberDrag> drag_;
+  QMetaObject::Connection buildOnFocus_;
 };
 
 }  // namespace vellatro

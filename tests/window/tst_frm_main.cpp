@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include "core/texts.h"
 
 namespace vellatro {
 namespace {
@@ -136,6 +139,7 @@ void FrmMainTest::controlsStandWhereTheLayoutPutsThem_data() {
 void FrmMainTest::controlsStandWhereTheLayoutPutsThem() {
   QFETCH(QString, name);
   QFETCH(QRect, pixels);
+  Window().BuildControls();
   QWidget* control = Control(name);
   QVERIFY2(control != nullptr, qPrintable(name));
   QCOMPARE(control->geometry(), pixels);
@@ -261,6 +265,29 @@ void FrmMainTest::showsTheStartUpTexts() {
   QCOMPARE(Control<QLabel>(name)->text(), text);
 }
 
+// The controls are built in the time the child spends on the name box, not before the box can show.
+void FrmMainTest::controlsAreBuiltWhileTheNameBoxWaits() {
+  QVERIFY(Control(QStringLiteral("numeri")) == nullptr);
+  bool builtWhileWaiting = false;
+  rig_->dialogs.whileOpen = [this, &builtWhileWaiting](const std::string& prompt) {
+    if (prompt != texts::kAskName) return;
+    QDialog box;
+    box.show();
+    box.activateWindow();
+    if (!QTest::qWaitForWindowActive(&box)) return;
+    builtWhileWaiting = QTest::qWaitFor([this] { return Control(QStringLiteral("numeri")) != nullptr; });
+  };
+  Start();
+  QVERIFY(builtWhileWaiting);
+  // Built from the game's state at that moment, then kept in step with it.
+  QCOMPARE(Items(*Control<QListWidget>(QStringLiteral("numeri"))).size(), kBatchSize);
+  QCOMPARE(Control<QLabel>(QStringLiteral("lblnome1"))->text(), QStringLiteral("Anna"));
+  for (int icon = 0; icon < kIconCount; ++icon) {
+    QCOMPARE(Control(QStringLiteral("picIcon%1").arg(icon))->isVisibleTo(&Window()),
+             Window().State().iconVisible[static_cast<std::size_t>(icon)]);
+  }
+}
+
 void FrmMainTest::showsTheDesignTextsBeforeStartUp_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("text");
@@ -279,6 +306,7 @@ void FrmMainTest::showsTheDesignTextsBeforeStartUp_data() {
 void FrmMainTest::showsTheDesignTextsBeforeStartUp() {
   QFETCH(QString, name);
   QFETCH(QString, text);
+  Window().BuildControls();
   QCOMPARE(Control<QLabel>(name)->text(), text);
 }
 

@@ -51,6 +51,7 @@ class FrmMainTest : public QObject {
   void noTextIsCut();
   void showsTheStartUpTexts_data();
   void showsTheStartUpTexts();
+  void controlsAreBuiltWhileTheNameBoxWaits();
   void showsTheDesignTextsBeforeStartUp_data();
   void showsTheDesignTextsBeforeStartUp();
   void buttonsAndStatusBarCarryTheirTexts();
