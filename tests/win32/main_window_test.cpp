@@ -122,6 +122,25 @@ TEST_F(MainWindowTest, ControlsShowTheGameAfterStartUp) {
   EXPECT_EQ(Text(TextId::PlayerName), "Ada");
 }
 
+// The controls are built while the name box, owned by the window, waits for the child: not before the box
+// can show, and not after the answer.
+TEST(MainWindowStartUpTest, ControlsAreBuiltWhileTheNameBoxWaits) {
+  testing::DrainMessages();
+  MainWindow window(GetModuleHandleW(nullptr));
+  EXPECT_EQ(window.ListHandle(ListId::Numbers), nullptr);
+  Win32Dialogs dialogs;
+  dialogs.SetOwner(window.Handle());
+  bool builtWhileWaiting = false;
+  testing::BoxPlayer player([&](HWND box) {
+    builtWhileWaiting = IsWindow(window.ListHandle(ListId::Numbers)) != FALSE &&
+                        IsWindow(window.TextHandle(TextId::Clock)) != FALSE;
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  dialogs.InputBox("Come ti chiami?");
+  EXPECT_TRUE(player.Acted());
+  EXPECT_TRUE(builtWhileWaiting);
+}
+
 enum class Release { Divisible, NotDivisible, Numbers, Background };
 
 struct DragCase {

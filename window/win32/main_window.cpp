@@ -163,8 +163,6 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fontFace_(Pick
                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, TwipsToPixels(layout::kWindowWidth, dpi_),
                   TwipsToPixels(layout::kWindowHeight, dpi_), owner_, menu_, instance, this);
   dpi_ = WindowDpi(window_);
-  CreateControls();
-  Layout();
 }
 
 MainWindow::~MainWindow() {
@@ -178,9 +176,21 @@ MainWindow::~MainWindow() {
   DeleteObject(windowBrush_);
 }
 
+void MainWindow::BuildControls() {
+  if (built_) return;
+  built_ = true;
+  CreateControls();
+  Layout();
+  if (game_ != nullptr) MirrorGame();
+}
+
 void MainWindow::Attach(Game& game) {
   game_ = &game;
-  const GameState& state = game.State();
+  if (built_) MirrorGame();
+}
+
+void MainWindow::MirrorGame() {
+  const GameState& state = game_->State();
   for (const HWND list : lists_) SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const auto mirrorList = [this](ListId list, const std::vector<std::string>& items) {
     for (std::size_t i = 0; i < items.size(); ++i) ItemInserted(list, static_cast<int>(i), items[i]);
@@ -201,6 +211,7 @@ void MainWindow::Attach(Game& game) {
 }
 
 void MainWindow::Show(int showCommand) {
+  BuildControls();
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
   SetFocus(ListHandle(ListId::Numbers));
@@ -263,9 +274,13 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      Layout();
+      if (built_) Layout();
       return 0;
     }
+    case WM_ENTERIDLE:
+      // A start-up box of ours waits for the child: the time to build the controls, off the path to the box.
+      BuildControls();
+      return 0;
     case WM_CLOSE:
       // The close button ends the program at once: no farewell, no record.
       DestroyWindow(window_);
@@ -438,7 +453,7 @@ HWND MainWindow::ListHandle(ListId list) const {
 
 HWND MainWindow::TextHandle(TextId id) const {
   for (const Label& label : labels_) {
-    if (label.look->showsGameText && label.look->gameText == id) return label.handle;
+    if (label.look != nullptr && label.look->showsGameText && label.look->gameText == id) return label.handle;
   }
   return nullptr;
 }
@@ -587,19 +602,23 @@ void MainWindow::EndDrag(POINT releasedAt) {
 }
 
 void MainWindow::ItemInserted(ListId list, int index, const std::string& text) {
+  BuildControls();
   SendMessageW(ListHandle(list), LB_INSERTSTRING, static_cast<WPARAM>(index),
                reinterpret_cast<LPARAM>(ToWide(text).c_str()));
 }
 
 void MainWindow::ItemRemoved(ListId list, int index) {
+  BuildControls();
   SendMessageW(ListHandle(list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
 void MainWindow::CurrentNumberChanged(int index) {
+  BuildControls();
   SendMessageW(ListHandle(ListId::Numbers), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void MainWindow::TextChanged(TextId id, const std::string& text) {
+  BuildControls();
   // The first status bar part shows the time of day, which hides any text given to it.
   if (id == TextId::StatusTitle) return;
   for (const Label& label : labels_) {
@@ -611,13 +630,18 @@ void MainWindow::TextChanged(TextId id, const std::string& text) {
   }
 }
 
-void MainWindow::NewNumbersOfferChanged(bool shown) { ShowWindow(newNumbers_, shown ? SW_SHOWNA : SW_HIDE); }
+void MainWindow::NewNumbersOfferChanged(bool shown) {
+  BuildControls();
+  ShowWindow(newNumbers_, shown ? SW_SHOWNA : SW_HIDE);
+}
 
 void MainWindow::IconVisibilityChanged(int icon, bool visible) {
+  if (!built_) return;  // the controls take the game's state when they are built
   ShowWindow(icons_[static_cast<std::size_t>(icon)], visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void MainWindow::IconsTakeWindowBackground() {
+  BuildControls();
   for (std::size_t i = 1; i < pictures_.size(); ++i) {
     pictures_[i].back = ToColorRef(layout::kWindowBackground);
     InvalidateRect(icons_[i], nullptr, TRUE);

@@ -16,7 +16,7 @@ namespace vellatro::win32 {
 
 class MainWindow final : public GameView {
  public:
-  // Creates the window hidden, with all its controls.
+  // Creates the window hidden; its controls come with BuildControls.
   explicit MainWindow(HINSTANCE instance);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -28,6 +28,9 @@ class MainWindow final : public GameView {
   HACCEL Accelerators() const { return accelerators_; }
   // From now on the window's events run game's routines; the controls take the game's present state.
   void Attach(Game& game);
+  // Creates every control, once. It runs while a start-up box waits for the child (the window owns the
+  // boxes), or else at the first game event that needs a control, or when the window shows.
+  void BuildControls();
   void Show(int showCommand);
   // The controls that show a list, a text of the game and the two buttons.
   HWND ListHandle(ListId list) const;
@@ -61,6 +64,7 @@ class MainWindow final : public GameView {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnNumbersMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  void MirrorGame();
   void CreateControls();
   void CreateStatusBar();
   void Layout();
@@ -100,6 +104,7 @@ class MainWindow final : public GameView {
   HBRUSH windowBrush_ = nullptr;
   std::wstring fontFace_;
   std::map<std::tuple<double, bool, bool>, HFONT> fonts_;
+  bool built_ = false;
   bool dragging_ = false;
   UINT dragReleaseMessage_ = 0;
 };
