@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/texts.h"
+#include "platform/win32/system_function.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
 
@@ -166,10 +167,19 @@ std::string Win32Folders::AppFolder() {
 }
 
 std::string Win32Folders::RecordFolder() {
-  PWSTR appData = nullptr;
+  // The shell and COM are loaded here, after the start-up boxes, rather than with the program.
+  using GetKnownFolderPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+  using TaskMemFree = void(WINAPI*)(LPVOID);
+  static const auto getKnownFolderPath =
+      win32::SystemFunction<GetKnownFolderPath>(L"shell32.dll", "SHGetKnownFolderPath");
+  static const auto taskMemFree = win32::SystemFunction<TaskMemFree>(L"ole32.dll", "CoTaskMemFree");
   std::wstring folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData))) folder = appData;
-  CoTaskMemFree(appData);
+  PWSTR appData = nullptr;
+  if (getKnownFolderPath != nullptr && taskMemFree != nullptr &&
+      SUCCEEDED(getKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData))) {
+    folder = appData;
+    taskMemFree(appData);
+  }
   if (folder.empty()) return AppFolder() + "\\Vellatro";  // no profile: keep the record beside the game
   return win32::FromWide(folder) + "\\Vellatro";
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/suoni_win32.h"
 
+#include "platform/win32/system_function.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
 
@@ -7,7 +8,11 @@ namespace vellatro {
 
 void Win32Sound::PlayWave(const std::string& path) {
   const std::string ansiPath = win32::FromWide(win32::ToWide(path), CP_ACP);
-  static_cast<void>(sndPlaySoundA(ansiPath.c_str(), 3));  // SND_ASYNC 1 + SND_NODEFAULT 2
+  // winmm is loaded at the first sound, not with the program.
+  using SndPlaySound = BOOL(WINAPI*)(LPCSTR, UINT);
+  static const auto sndPlaySound = win32::SystemFunction<SndPlaySound>(L"winmm.dll", "sndPlaySoundA");
+  if (sndPlaySound != nullptr)
+    static_cast<void>(sndPlaySound(ansiPath.c_str(), 3));  // SND_ASYNC + SND_NODEFAULT
 }
 
 }  // namespace vellatro

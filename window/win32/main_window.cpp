@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/services_win32.h"
+#include "platform/win32/system_function.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
 #include "window/win32/resource.h"
@@ -24,8 +25,7 @@ constexpr int kStatusId = 1003;
 // GetDpiForWindow exists from Windows 10 1607 on; older systems have one resolution for every monitor.
 int WindowDpi(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto getDpiForWindow = SystemFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
   if (window != nullptr && getDpiForWindow != nullptr) return static_cast<int>(getDpiForWindow(window));
   const HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
