@@ -268,6 +268,9 @@ if [ $with_wine -eq 1 ]; then
     wineserver -w
   fi
   # A server kept running, as on a desktop where Wine is already up: each launch then costs only itself.
+  # One left over from another session would hold that session's display: it goes first.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   wineserver -p
   printf 'program\trun\tlaunch_to_name_box_ms\n' >"$out/wine.tsv"
   for run in $(seq 0 "$runs"); do
@@ -335,9 +338,11 @@ row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
   r=$(ratio "$rss_game" "$rss_floor")
   row "peak memory, RSS (MiB)" "$(mib "$rss_game")" "$(mib "$rss_floor")" "$r" "<= 1.2 x floor" \
     "$(within "$r" 1.2)"
-  row "CPU in 60 s without input (% of one core)" "${idle_game:--}" "${idle_floor:--}" \
-    "$(ratio "$idle_game" "$idle_floor")" "< 0.1 %" \
-    "$(awk -v v="$idle_game" 'BEGIN { if (v == "") print "-"; else print (v + 0 < 0.1 ? "yes" : "NO") }')"
+  # From the scheduler's nanosecond counts: utime and stime come in 10 ms steps, a sixtieth of the target
+  # over a minute.
+  row "CPU in 60 s without input (% of one core)" "${fine_game:--}" "${fine_floor:--}" \
+    "$(ratio "$fine_game" "$fine_floor")" "< 0.1 %" \
+    "$(awk -v v="$fine_game" 'BEGIN { if (v == "") print "-"; else print (v + 0 < 0.1 ? "yes" : "NO") }')"
   if [ $with_wine -eq 1 ]; then
     r=$(ratio "$wine_game" "$wine_floor")
     row "Wine: launch to name box (ms)" "$wine_game ($wine_game_min-$wine_game_max)" \
@@ -358,8 +363,8 @@ row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
   echo "- CPU time spent, all threads (median ms), which other work on the machine hardly changes: launch to" \
     "name box game $cpu_game_box, floor $cpu_floor_box ($(ratio "$cpu_game_box" "$cpu_floor_box")); greeting" \
     "answered to window game $cpu_game_win, floor $cpu_floor_win ($(ratio "$cpu_game_win" "$cpu_floor_win"))."
-  echo "- Idle minute, from the scheduler's nanosecond counts: game ${fine_game:--} %, floor ${fine_floor:--} %" \
-    "of one core; main thread's wake-ups per second: game ${wakeups_game:--}, floor ${wakeups_floor:--};" \
+  echo "- Idle minute, from utime + stime in 10 ms steps: game ${idle_game:--} %, floor ${idle_floor:--} % of one" \
+    "core; main thread's wake-ups per second: game ${wakeups_game:--}, floor ${wakeups_floor:--};" \
     "X server ${idle_x:--} % (drawing for both)."
   echo "- Exit clicked to farewell box on screen (ms): game ${game_farewell:--}, floor ${floor_farewell:--}; the" \
     "whole game's figure includes this wait for the box."
