@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
@@ -15,6 +14,7 @@
 #include "window/number_drag.h"
 #include "window/pictures.h"
 #include "window/task_bar.h"
+#include "window/time_format.h"
 #include "window/twips.h"
 
 namespace vellatro {
@@ -298,8 +298,7 @@ void FrmMain::ShowTimeOfDay() {
   // Hours and minutes, whatever the locale's short format holds: a panel changing every second would
   // repaint the status bar every second while the child thinks.
   const QTime now = QTime::currentTime();
-  QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-  format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+  const QString format = WithoutSeconds(QLocale::system().timeFormat(QLocale::ShortFormat));
   timePanel_->setText(QLocale::system().toString(now, format));
   constexpr int kMinuteMs = 60000;
   timeOfDay_.start(kMinuteMs - (now.second() * 1000 + now.msec()) + 20);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "core/texts.h"
+#include "window/time_format.h"
 
 namespace vellatro {
 namespace {
@@ -265,6 +266,29 @@ void FrmMainTest::showsTheStartUpTexts() {
   QCOMPARE(Control<QLabel>(name)->text(), text);
 }
 
+void FrmMainTest::timeFormatLosesOnlyItsSeconds_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("24 hours") << "HH:mm:ss"
+                            << "HH:mm";
+  QTest::newRow("12 hours") << "h:mm:ss AP"
+                            << "h:mm AP";
+  QTest::newRow("dots") << "HH.mm.ss"
+                        << "HH.mm";
+  QTest::newRow("one digit of seconds") << "H:mm:s"
+                                        << "H:mm";
+  QTest::newRow("no seconds") << "HH:mm"
+                              << "HH:mm";
+  QTest::newRow("seconds first") << "ss:mm"
+                                 << ":mm";
+}
+
+void FrmMainTest::timeFormatLosesOnlyItsSeconds() {
+  QFETCH(QString, format);
+  QFETCH(QString, shown);
+  QCOMPARE(WithoutSeconds(format), shown);
+}
+
 // The controls are built in the time the child spends on the name box, not before the box can show.
 void FrmMainTest::controlsAreBuiltWhileTheNameBoxWaits() {
   QVERIFY(Control(QStringLiteral("numeri")) == nullptr);
@@ -330,8 +354,7 @@ void FrmMainTest::buttonsAndStatusBarCarryTheirTexts() {
            QStringLiteral("VELLATRO"));
   const QString shown = Control<QLabel>(QStringLiteral("timePanel"))->text();
   // Hours and minutes of the locale's short format, seconds left out; a minute may just have turned.
-  QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-  format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+  const QString format = WithoutSeconds(QLocale::system().timeFormat(QLocale::ShortFormat));
   QStringList recent;
   const QTime now = QTime::currentTime();
   for (int secondsAgo : {0, 60}) recent << QLocale::system().toString(now.addSecs(-secondsAgo), format);

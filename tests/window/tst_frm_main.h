@@ -51,6 +51,8 @@ class FrmMainTest : public QObject {
   void noTextIsCut();
   void showsTheStartUpTexts_data();
   void showsTheStartUpTexts();
+  void timeFormatLosesOnlyItsSeconds_data();
+  void timeFormatLosesOnlyItsSeconds();
   void controlsAreBuiltWhileTheNameBoxWaits();
   void showsTheDesignTextsBeforeStartUp_data();
   void showsTheDesignTextsBeforeStartUp();
