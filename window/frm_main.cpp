@@ -290,8 +290,8 @@ void FrmMain::BuildStatusBar() {
 }
 
 void FrmMain::BuildMenu() {
-  QMenu* credits = menuBar()->addMenu(QStringLiteral("Autori: la squadra Vellatro"));
-  credits->addAction(QStringLiteral("Disegni e suoni fatti da noi, numero per numero"));
+  QMenu* credits = menuBar()->addMenu(Text(layout::kCreditsMenu));
+  credits->addAction(Text(layout::kCreditsEntry));
 }
 
 void FrmMain::ShowTimeOfDay() {

@@ -49,6 +49,9 @@ constexpr Font Points(double points, bool bold = false, bool italic = false) {
 }
 
 inline constexpr const char* kTitle = "Drag&Drop- Vellatro";
+// The menu bar's one menu and its one entry: credit lines, with no command.
+inline constexpr const char* kCreditsMenu = "Autori: la squadra Vellatro";
+inline constexpr const char* kCreditsEntry = "Disegni e suoni fatti da noi, numero per numero";
 inline constexpr int kWindowWidth = 9480;  // outer size, frame, caption and menu bar included
 inline constexpr int kWindowHeight = 9660;
 inline constexpr Rgb kWindowBackground = 0xFFC0FF;

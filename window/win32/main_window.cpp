@@ -16,8 +16,6 @@ namespace {
 
 constexpr const wchar_t* kMainClass = L"VellatroMain";
 constexpr const wchar_t* kPictureClass = L"VellatroPicture";
-constexpr const wchar_t* kMenuTitle = L"Vellatro 1.0 - un gioco per imparare la divisibilit\u00e0 per 3";
-constexpr const wchar_t* kMenuEntry = L"Idea, disegni, suoni e programma: la squadra di Vellatro";
 constexpr UINT_PTR kClockTimerId = 2;
 constexpr UINT_PTR kNumbersSubclassId = 1;
 constexpr int kStatusId = 1003;
@@ -155,8 +153,8 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fontFace_(Pick
       CreateWindowExW(0, L"STATIC", L"Vellatro", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
   menu_ = CreateMenu();
   const HMENU credits = CreatePopupMenu();
-  AppendMenuW(credits, MF_STRING, IDM_CREDITS, kMenuEntry);
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(credits), kMenuTitle);
+  AppendMenuW(credits, MF_STRING, IDM_CREDITS, Wide(layout::kCreditsEntry).c_str());
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(credits), Wide(layout::kCreditsMenu).c_str());
 
   dpi_ = WindowDpi(nullptr);
   CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, Wide(layout::kTitle).c_str(),
