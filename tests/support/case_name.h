@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vellatro::testing {
+
+// A failing row is named by its case, not dumped as bytes. A test file puts it beside its row types with
+// `using vellatro::testing::PrintTo;`, where GoogleTest's printer looks for it.
+template <class Case>
+requires requires(const Case& row) { row.name; }
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
 struct CaseName {
   template <class Row>

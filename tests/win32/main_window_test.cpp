@@ -26,10 +26,7 @@
 namespace vellatro::win32 {
 namespace {
 
-// A failing row is named by its case, not dumped as bytes.
-template <class Case>
-requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
+using vellatro::testing::PrintTo;
 
 using testing::TextOf;
 using vellatro::testing::Log;
