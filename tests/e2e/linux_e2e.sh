@@ -5,25 +5,26 @@
 # recording, presses Exit, answers the last boxes and checks the bytes of the two record files.
 # Usage: linux_e2e.sh PATH/TO/vellatro OUTPUT_DIR   (screenshots and the recording are left in OUTPUT_DIR)
 set -euo pipefail
+# shellcheck source=tests/desktop/desktop.sh
+. "$(dirname "$0")/../desktop/desktop.sh"
 
 game=$(realpath "$1")
 out=$(mkdir -p "$2" && realpath "$2")
 rm -f "$out"/*.png "$out"/sound.wav "$out"/*.log
 
 work=$(mktemp -d /tmp/vellatro-e2e.XXXXXX)
-xvfb_pid="" openbox_pid="" pulse_pid="" record_pid="" game_pid=""
+game_pid=""
 
 say() { echo "e2e: $*"; }
 
 cleanup() {
   local status=$?
-  # The game first, then what it used, each by the id we started it with.
-  for pid in "$game_pid" "$record_pid" "$pulse_pid" "$openbox_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  done
-  for pid in "$game_pid" "$record_pid" "$pulse_pid" "$openbox_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
-  done
+  # The game first, then what it used.
+  if [ -n "$game_pid" ]; then
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
+  desktop_stop
   cp "$work"/*.log "$out"/ 2>/dev/null || true
   rm -rf "$work"
   exit "$status"
@@ -33,7 +34,7 @@ trap 'exit 130' INT TERM
 
 fail() {
   echo "e2e: FAIL: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then import -window root "$out/failure.png" 2>/dev/null || true; fi
+  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
   exit 1
 }
 
@@ -41,112 +42,54 @@ for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo pulseaudio pactl pareco
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh desktop-tests"
 done
 
-# Polls a command until it succeeds or the deadline (in seconds) passes.
-until_true() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+# A new window of the game whose title matches the regular expression, within `seconds`; sets WIN_ID.
+find_window() { wait_window "$1" "$2" "$game_pid"; }
 
-game_running() { [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; }
-
-# The id of a shown window whose title matches the regular expression, waiting up to `seconds`.
-find_window() {
-  local title=$1 seconds=$2 id
-  local deadline=$((SECONDS + seconds))
-  while :; do
-    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | tail -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    game_running || return 1
-    sleep 0.1
-  done
-}
-
-window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-# Activates a box, presses Return on its default button and waits for it to close.
+# Presses Return on a box's default button once it has the focus, and waits for it to close.
 answer() {
   local id=$1
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-  until_true 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $id ]" || fail "box $id never got the focus"
+  wait_focus "$id" 5 || fail "box $id never got the focus"
   xdotool key Return
-  until_true 10 window_gone "$id" || fail "box $id did not close on Return"
+  wait_gone "$id" 10 || fail "box $id did not close on Return"
 }
 
-# The colour of one screen pixel as #RRGGBB.
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
-
-# --- X server and window manager -------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-until_true 15 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-until_true 15 xdpyinfo || fail "display $DISPLAY does not answer"
-say "X server on $DISPLAY"
-
+# --- X server, window manager, and a null sink whose monitor is recorded --------------------------------
 mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/data"
 chmod 700 "$work/runtime"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-until_true 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
-
-# --- Sound: a null sink, its monitor recorded ---------------------------------------------------------
-# Without norewinds a sound that starts on the running sink rewrites audio its monitor has already handed
-# out, and the recording keeps only a sliver of it.
-export PULSE_SERVER="unix:$work/pulse.socket" PULSE_SINK=vsink
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=false \
-  -L "module-null-sink sink_name=vsink rate=44100 channels=2 norewinds=1" \
-  -L "module-native-protocol-unix socket=$work/pulse.socket auth-anonymous=1" \
-  --log-target=file:"$work/pulse.log" &
-pulse_pid=$!
-until_true 15 pactl info || fail "PulseAudio did not start"
-pactl set-default-sink vsink
-parecord --device=vsink.monitor --file-format=wav --format=s16le --rate=44100 --channels=2 "$out/sound.wav" &
-record_pid=$!
+desktop_start "$work" 1280x1024x24 96 || fail "no desktop"
+say "X server on $DISPLAY"
+sound_start "$work" || fail "no sound server"
+sound_record "$out/sound.wav"
 say "PulseAudio recording vsink.monitor"
 
 # --- Start-up: the name box and the greeting come before the window -----------------------------------
 XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 
-name_box=$(find_window '^Vellatro$' 30) || fail "the name box did not appear"
+find_window '^Vellatro$' 30 || fail "the name box did not appear"
+name_box=$WIN_ID
 if xdotool search --onlyvisible --name '^Drag&Drop- Vellatro$' >/dev/null 2>&1; then
   fail "the window showed before the name box"
 fi
-until_true 5 sh -c "xwininfo -id $name_box | grep -q IsViewable" || true
+desktop_until 5 sh -c "xwininfo -id $name_box | grep -q IsViewable" || true
 sleep 0.3  # a first paint; nothing below depends on it but the picture
-import -window root "$out/1-name-box.png"
-xdotool windowactivate --sync "$name_box" >/dev/null 2>&1 || true
-until_true 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $name_box ]" || fail "the name box never got the focus"
+screenshot "$out/1-name-box.png"
+wait_focus "$name_box" 5 || fail "the name box never got the focus"
 player="Anna Rossi"
 xdotool type --delay 60 "$player"
 xdotool key Return
-until_true 10 window_gone "$name_box" || fail "the name box did not close"
+wait_gone "$name_box" 10 || fail "the name box did not close"
 
-greeting=""
-deadline=$((SECONDS + 15))
-while [ -z "$greeting" ]; do
-  for id in $(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null || true); do
-    if [ "$id" != "$name_box" ]; then greeting=$id; fi
-  done
-  [ "$SECONDS" -lt "$deadline" ] || fail "the greeting did not appear"
-  game_running || fail "the game ended at the greeting"
-  sleep 0.1
-done
+find_window '^Vellatro$' 15 || fail "the greeting did not appear"
+greeting=$WIN_ID
 sleep 0.3
-import -window root "$out/2-greeting.png"
+screenshot "$out/2-greeting.png"
 answer "$greeting"
 
 # --- The window ------------------------------------------------------------------------------------
-window=$(find_window '^Drag&Drop- Vellatro$' 15) || fail "the main window did not appear"
+find_window '^Drag&Drop- Vellatro$' 15 || fail "the main window did not appear"
+window=$WIN_ID
 geometry=$(xwininfo -id "$window")
 wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
 wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
@@ -158,9 +101,9 @@ say "window $window at $wx,$wy size ${ww}x$wh"
 # The controls lie in the 600 pixels above the window's bottom edge; the menu bar is above them.
 cx=$wx
 cy=$((wy + wh - 600))
-until_true 10 pixel_is $((cx + 300)) $((cy + 480)) '#FFC0FF' || fail "the window background is $(pixel $((cx + 300)) $((cy + 480))), not pink"
-until_true 10 pixel_is $((cx + 200)) $((cy + 440)) '#80FFFF' || fail "the number list is not light cyan"
-import -window root "$out/3-window.png"
+desktop_until 10 pixel_is $((cx + 300)) $((cy + 480)) '#FFC0FF' || fail "the window background is $(pixel $((cx + 300)) $((cy + 480))), not pink"
+desktop_until 10 pixel_is $((cx + 200)) $((cy + 440)) '#80FFFF' || fail "the number list is not light cyan"
+screenshot "$out/3-window.png"
 
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the window is not kept off the task bar"
 extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
@@ -203,10 +146,11 @@ drop_on() {
     x=${not_divisible[0]} y=${not_divisible[1]}
   fi
   drag_to "$x" "$y"
-  if box=$(find_window '^Hai perso 3 punti$' 3); then
+  if find_window '^Hai perso 3 punti$' 3; then
+    box=$WIN_ID
     if [ ! -s "$out/4-wrong-box.png" ]; then
       sleep 0.3
-      import -window root "$out/4-wrong-box.png"
+      screenshot "$out/4-wrong-box.png"
     fi
     answer "$box"
     heard+=(explosion)
@@ -228,7 +172,7 @@ count_right() {
 
 # Over the window's background nothing happens: no box, no sound, no point.
 drag_to "${background[@]}"
-if find_window '^Hai perso 3 punti$' 3 >/dev/null; then fail "a drop on the background opened a box"; fi
+if find_window '^Hai perso 3 punti$' 3; then fail "a drop on the background opened a box"; fi
 
 # The list is sorted as text and its first items depend on the batch's random step: the top number is
 # not known in advance. Each drop is judged by the box, and the same number then goes where it belongs.
@@ -251,17 +195,18 @@ while [ $right_divisible -eq 0 ] || [ $right_not_divisible -eq 0 ] || [ $wrong -
 done
 score=$((right_divisible + right_not_divisible - 3 * wrong))
 say "right: $right_divisible divisible, $right_not_divisible not divisible; wrong: $wrong; score $score"
-import -window root "$out/5-after-drags.png"
+screenshot "$out/5-after-drags.png"
 
 # --- Exit ----------------------------------------------------------------------------------------------
 xdotool mousemove $((cx + 564)) $((cy + 40)) click 1
-farewell=$(find_window '^Data ' 10) || fail "the farewell did not appear"
+find_window '^Data ' 10 || fail "the farewell did not appear"
+farewell=$WIN_ID
 sleep 0.3
-import -window root "$out/6-farewell.png"
+screenshot "$out/6-farewell.png"
 answer "$farewell"
-champion=$(find_window '^Vellatro$' 10) || fail "the congratulation did not appear on a first run"
-answer "$champion"
-until_true 10 sh -c "! kill -0 $game_pid" || fail "the game did not end after the last box"
+find_window '^Vellatro$' 10 || fail "the congratulation did not appear on a first run"
+answer "$WIN_ID"
+desktop_until 10 sh -c "! kill -0 $game_pid" || fail "the game did not end after the last box"
 wait "$game_pid" && status=0 || status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
@@ -274,9 +219,7 @@ say "record files hold \"$score\" and \"$player\" with CR LF"
 
 # --- What was heard -----------------------------------------------------------------------------------
 # Every sound has ended long since: the last drop was followed by seconds of waiting for a box.
-kill -INT "$record_pid"
-wait "$record_pid" || true
-record_pid=""
+sound_record_stop
 # The bursts of sound in the recording: 10 ms blocks louder than 0.02 of full scale, joined across
 # gaps shorter than 0.15 s. The laser lasts 0.35 s, the explosion 0.8 s.
 bursts=$(sox "$out/sound.wav" -c 1 -t dat - | awk '
