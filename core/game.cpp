@@ -34,7 +34,7 @@ std::string Game::ClockText() const {
 void Game::StartCountdown() {
   services_.timer.Enable();
   state_.hours = 0;
-  state_.minutes = 5;
+  state_.minutes = kGameMinutes;
   state_.seconds = 0.0F;
   state_.remainingSeconds = static_cast<std::int16_t>(
       std::nearbyint(state_.hours * 3600 + state_.minutes * 60 + static_cast<double>(state_.seconds)));
@@ -95,21 +95,34 @@ void Game::DropOnNotDivisible() {
 void Game::Tick() {
   if (Ended()) return;
   services_.random.Reseed(services_.timer.Value());
-  if (state_.numbers.empty()) SetNewNumbersOffered(true);
-  for (state_.shownIcon = kFirstButterfly; state_.shownIcon <= kLastButterfly; ++state_.shownIcon) {
-    SetIcon(state_.shownIcon, false);
-  }
-  state_.iconDraw = WholePart(services_.random.Draw(), 30.0, 0.0);
-  if (state_.iconDraw <= 1) {
-    services_.random.Reseed(state_.shownIcon);
-    state_.shownIcon = static_cast<std::int16_t>(WholePart(services_.random.Draw(), 9.0, 0.0) + 1);
-    SetIcon(state_.shownIcon, true);
-  }
+  OfferNewNumbersIfEmpty();
+  FlashButterfly();
   if (state_.clockText == texts::kClockAtZero) {
     // A tick that arrives while the exit sequence's boxes are open must not start it again.
     if (!state_.exiting) ExitGame();
     return;
   }
+  CountDown();
+}
+
+void Game::OfferNewNumbersIfEmpty() {
+  if (state_.numbers.empty()) SetNewNumbersOffered(true);
+}
+
+void Game::FlashButterfly() {
+  // The loop is left with shownIcon one past the last butterfly: that 11 seeds the draw below.
+  for (state_.shownIcon = kFirstButterfly; state_.shownIcon <= kLastButterfly; ++state_.shownIcon) {
+    SetIcon(state_.shownIcon, false);
+  }
+  state_.iconDraw = WholePart(services_.random.Draw(), 30.0, 0.0);
+  if (state_.iconDraw > 1) return;
+  services_.random.Reseed(state_.shownIcon);
+  // One of 1..9: the last butterfly is hidden at every tick and never shown.
+  state_.shownIcon = static_cast<std::int16_t>(WholePart(services_.random.Draw(), 9.0, 0.0) + 1);
+  SetIcon(state_.shownIcon, true);
+}
+
+void Game::CountDown() {
   if (state_.remainingSeconds <= 0) return;
   if (state_.seconds == 0.0F) {
     if (state_.minutes > 0) {
@@ -125,7 +138,7 @@ void Game::Tick() {
     }
   }
   --state_.remainingSeconds;
-  state_.seconds -= 1.0F;
+  state_.seconds -= 1.0F;  // 60 becomes 59 at once: the clock never shows 60
   SetText(TextId::Clock, state_.clockText, ClockText());
 }
 
@@ -155,17 +168,20 @@ void Game::StartGame() {
   if (Ended()) return;
   SetText(TextId::PlayerName, state_.playerName, name);
   StartCountdown();
-  LoadRecord();
+  ShowRecord();
   if (Ended()) return;
+  // StartCountdown has set it already: start-up sets it again, to the same game length.
   state_.remainingSeconds =
-      static_cast<std::int16_t>(std::nearbyint(300.0 + static_cast<double>(state_.seconds)));
+      static_cast<std::int16_t>(std::nearbyint(kGameSeconds + static_cast<double>(state_.seconds)));
   SetText(TextId::Clock, state_.clockText, ClockText());
   SetText(TextId::Score, state_.scoreText, "0");
+  state_.windowCentred = true;
   view_.CenterWindow();
   std::string title = texts::kAppTitle;
   std::transform(title.begin(), title.end(), title.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
   SetText(TextId::StatusTitle, state_.statusTitle, title);
+  state_.iconsOnWindowBackground = true;
   view_.IconsTakeWindowBackground();
   NewNumbers();
 }
@@ -183,46 +199,22 @@ bool Game::BeginNumberDrag(int pressedIndex) {
   return true;
 }
 
-void Game::LoadRecord() {
+void Game::ShowRecord() {
   state_.recordDir = GetSystemDir(services_.folders.RecordFolder());
-  const RecordPaths paths = RecordPathsIn(state_.recordDir);
+  const LoadedRecord record = LoadRecord(services_.files, state_.recordDir);
+  state_.unreadRecordFile = record.unreadFile;
+  SetText(TextId::RecordScore, state_.recordScoreText, record.scoreText);
+  SetText(TextId::RecordHolder, state_.recordHolderText, record.holderText);
+  if (record.problems.empty()) return;
   std::string problems;
-  const auto note = [&problems](const std::string& path, const FileResult& result) {
-    if (!result.ok) problems += "\n\u2022 " + path + ": " + result.reason;
-    return result.ok;
-  };
-  std::string scoreText;
-  std::string holderText;
-  if (note(state_.recordDir, EnsureRecordDir(state_.recordDir))) {
-    const RecordWrite finished = FinishRecordWrite(services_.files, paths);
-    note(finished.failedPath, finished.result);
-    note(paths.score, TouchRecordFile(paths.score));
-    note(paths.name, TouchRecordFile(paths.name));
-    if (problems.empty()) {
-      const RecordText score = Leggifiletxt(services_.files, paths.score);
-      const RecordText holder = Leggifiletxt(services_.files, paths.name);
-      const bool scoreRead = note(paths.score, score.result);
-      const bool holderRead = note(paths.name, holder.result);
-      if (scoreRead && holderRead) {
-        scoreText = score.text;
-        holderText = holder.text;
-      }
-      // A record that is there but could not be read may be better than any game: it is never replaced
-      // unseen. One too large to be a record is no record.
-      if (!scoreRead && !score.tooLarge) state_.unreadRecordFile = paths.score;
-      if (!holderRead && !holder.tooLarge) state_.unreadRecordFile = paths.name;
-    }
+  for (const RecordProblem& problem : record.problems) {
+    problems += "\n\u2022 " + problem.path + ": " + problem.reason;
   }
-  // A half-read record would show one game's score beside another's name: it is all or nothing.
-  SetText(TextId::RecordScore, state_.recordScoreText, scoreText);
-  SetText(TextId::RecordHolder, state_.recordHolderText, holderText);
-  if (!problems.empty()) {
-    // Like start-up's other boxes, this one is read with the clock stopped.
-    services_.timer.Disable();
-    services_.dialogs.MessageBox(texts::kRecordUnreadable + problems + texts::kRecordUnreadableTail,
-                                 BoxStyle::Critical, texts::kAppTitle);
-    if (!Ended()) services_.timer.Enable();
-  }
+  // Like start-up's other boxes, this one is read with the clock stopped.
+  services_.timer.Disable();
+  services_.dialogs.MessageBox(texts::kRecordUnreadable + problems + texts::kRecordUnreadableTail,
+                               BoxStyle::Critical, texts::kAppTitle);
+  if (!Ended()) services_.timer.Enable();
 }
 
 void Game::SaveRecordIfBeaten() {
@@ -257,7 +249,6 @@ void Game::InsertSorted(ListId id, std::vector<std::string>& list, const std::st
   const auto at = std::upper_bound(list.begin(), list.end(), text);
   const int index = static_cast<int>(at - list.begin());
   list.insert(at, text);
-  if (id == ListId::Numbers && state_.currentNumber >= index) ++state_.currentNumber;
   view_.ItemInserted(id, index, text);
 }
 

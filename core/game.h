@@ -1,7 +1,8 @@
 #pragma once
 // The game: one GameState and the routines that the window's events and the tick timer run on it.
-// Every routine returns at once, doing nothing, once the program has been ended; a routine that opened a
-// modal box stops where it is if the program was ended while the box was open.
+// Once the program has been ended the routines do nothing more: the play routines return at once, and a
+// routine that opened a modal box stops where it is if the program was ended while the box was open.
+// StartGame, which runs once before anything else, opens its first two boxes before it looks.
 
 #include <string>
 
@@ -19,7 +20,7 @@ class Game {
 
   // The clock fields as HH:MM:SS, two digits at least each.
   std::string ClockText() const;
-  // Enables the tick timer and sets the clock to five minutes.
+  // Enables the tick timer and sets the clock to the game's length.
   void StartCountdown();
   // Adds one batch of numbers to the number list and hides "Nuovi numeri".
   void NewNumbers();
@@ -41,6 +42,9 @@ class Game {
   void EndNow();
 
  private:
+  void OfferNewNumbersIfEmpty();
+  void FlashButterfly();
+  void CountDown();
   void SetText(TextId id, std::string& field, const std::string& text);
   void InsertSorted(ListId id, std::vector<std::string>& list, const std::string& text);
   void InsertBatch(std::vector<std::string> batch);
@@ -53,7 +57,7 @@ class Game {
   void PlaySound(const char* file);
   void ShowWrong();
   bool Ended() const { return state_.ended; }
-  void LoadRecord();
+  void ShowRecord();
   void SaveRecordIfBeaten();
 
   Services services_;

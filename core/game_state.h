@@ -9,6 +9,8 @@
 namespace vellatro {
 
 inline constexpr int kIconCount = 11;  // picIcon 0..10; 0 is the hand, 1..10 the butterflies
+inline constexpr std::int16_t kGameMinutes = 5;
+inline constexpr int kGameSeconds = kGameMinutes * 60;
 
 struct GameState {
   std::int16_t score = 0;
@@ -36,6 +38,10 @@ struct GameState {
   int currentNumber = -1;                 // numeri's current item, -1 for none
   bool newNumbersOffered = false;         // Command2 visible
   std::array<bool, kIconCount> iconVisible{false, true, true, true, true, true, true, true, true, true, true};
+
+  // Done once at start-up; kept so that a window built later can catch up on them.
+  bool windowCentred = false;
+  bool iconsOnWindowBackground = false;
 
   // A record file that was there at start-up but could not be read; the exit leaves it as it is.
   std::string unreadRecordFile;

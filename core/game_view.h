@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "core/game_state.h"
+
 namespace vellatro {
 
 enum class ListId { Numbers, Divisible, NotDivisible };
 enum class TextId { PlayerName, RecordScore, RecordHolder, Score, Clock, StatusTitle };
+inline constexpr int kTextCount = static_cast<int>(TextId::StatusTitle) + 1;
 
 class GameView {
  public:
@@ -22,5 +25,9 @@ class GameView {
   virtual void IconsTakeWindowBackground() = 0;
   virtual void CenterWindow() = 0;
 };
+
+// Tells a view with empty lists the whole of state, as if it had followed the game from the start: a
+// window that builds its controls late ignores the game's changes until then and catches up with this.
+void Replay(const GameState& state, GameView& view);
 
 }  // namespace vellatro

@@ -1,7 +1,6 @@
 #include "core/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -38,19 +37,6 @@ std::int32_t LeadingNumber(std::string_view text) {
     return std::numeric_limits<std::int32_t>::min();
   }
   return static_cast<std::int32_t>(rounded);
-}
-
-std::optional<long long> StoredScore(std::string_view recordText) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!recordText.empty() && isSpace(recordText.front())) recordText.remove_prefix(1);
-  while (!recordText.empty() && isSpace(recordText.back())) recordText.remove_suffix(1);
-  if (recordText.empty()) return std::nullopt;
-  long long value = 0;
-  const char* first = recordText.data();
-  const char* last = first + recordText.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return value;
 }
 
 namespace {

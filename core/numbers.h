@@ -3,9 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "records/record_store.h"
 
 namespace vellatro {
 
@@ -18,14 +19,6 @@ std::string TwoDigits(long long value);
 // The number at the start of text (spaces skipped, an optional sign, digits, an optional fraction),
 // rounded half to even to a 32-bit integer; 0 when text starts with no number.
 std::int32_t LeadingNumber(std::string_view text);
-
-// The score a record file holds: its text with surrounding spaces and line endings removed must be a
-// whole number. Nothing when the file is empty or holds anything else.
-std::optional<long long> StoredScore(std::string_view recordText);
-
-// The longest name kept, in bytes: with its line ending the name file stays small enough to be read back
-// as a record.
-inline constexpr std::size_t kMaxNameBytes = std::size_t{64} * 1024 - 2;
 
 // The name as typed, without control characters (line breaks, tabs, C1 controls, line and paragraph
 // separators) and with invalid UTF-8 bytes dropped, so that it is stored as one line; cut after its last

@@ -22,8 +22,5 @@ inline constexpr const char* kRecordCompletedNextStart =
 inline constexpr const char* kClockAtZero = "00:00:00";
 inline constexpr const char* kLaserFile = "laser.wav";
 inline constexpr const char* kExplosionFile = "esplosi.wav";
-inline constexpr const char* kScoreFile = "aparidrop.txt";
-inline constexpr const char* kNameFile = "paridrop.txt";
-inline constexpr const char* kPendingFile = "record-in-scrittura.txt";
 
 }  // namespace vellatro::texts

@@ -1,18 +1,14 @@
 #include "records/record_store.h"
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
-#include "core/numbers.h"
-#include "core/texts.h"
-
 namespace vellatro {
 
 namespace fs = std::filesystem;
-
-static_assert(kMaxNameBytes + 2 <= kMaxRecordFileBytes, "a name the game keeps must read back as a record");
 
 namespace {
 
@@ -72,6 +68,32 @@ void RemovePending(const std::string& path) {
 
 }  // namespace
 
+LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir) {
+  LoadedRecord loaded;
+  const auto note = [&loaded](const std::string& path, const FileResult& result) {
+    if (!result.ok) loaded.problems.push_back({path, result.reason});
+    return result.ok;
+  };
+  if (!note(recordDir, EnsureRecordDir(recordDir))) return loaded;
+  const RecordPaths paths = RecordPathsIn(recordDir);
+  const RecordWrite finished = FinishRecordWrite(files, paths);
+  note(finished.failedPath, finished.result);
+  note(paths.score, TouchRecordFile(paths.score));
+  note(paths.name, TouchRecordFile(paths.name));
+  if (!loaded.problems.empty()) return loaded;
+  const RecordText score = Leggifiletxt(files, paths.score);
+  const RecordText holder = Leggifiletxt(files, paths.name);
+  const bool scoreRead = note(paths.score, score.result);
+  const bool holderRead = note(paths.name, holder.result);
+  if (scoreRead && holderRead) {
+    loaded.scoreText = score.text;
+    loaded.holderText = holder.text;
+  }
+  if (!scoreRead && !score.tooLarge) loaded.unreadFile = paths.score;
+  if (!holderRead && !holder.tooLarge) loaded.unreadFile = paths.name;
+  return loaded;
+}
+
 std::string ReasonFor(std::error_code error) {
   using std::errc;
   if (error == errc::no_such_file_or_directory) return "il file o la cartella non esiste";
@@ -89,6 +111,19 @@ std::string ReasonFor(std::error_code error) {
     return "troppi file aperti";
   }
   return "errore di sistema n. " + std::to_string(error.value());
+}
+
+std::optional<long long> StoredScore(std::string_view recordText) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!recordText.empty() && isSpace(recordText.front())) recordText.remove_prefix(1);
+  while (!recordText.empty() && isSpace(recordText.back())) recordText.remove_suffix(1);
+  if (recordText.empty()) return std::nullopt;
+  long long value = 0;
+  const char* first = recordText.data();
+  const char* last = first + recordText.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
 }
 
 std::string GetSystemDir(const std::string& folder) {
@@ -128,7 +163,7 @@ FileResult WriteRecordLine(FileStore& files, const std::string& path, const std:
 }
 
 RecordPaths RecordPathsIn(const std::string& recordDir) {
-  return {recordDir + texts::kScoreFile, recordDir + texts::kNameFile, recordDir + texts::kPendingFile};
+  return {recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile};
 }
 
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,

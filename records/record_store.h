@@ -2,18 +2,32 @@
 // The record: the best game so far, kept as two one-line text files in a per-user folder.
 // Paths are UTF-8. No operation keeps a file open; no operation throws.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/services.h"
 
 namespace vellatro {
 
+inline constexpr const char* kScoreFile = "aparidrop.txt";
+inline constexpr const char* kNameFile = "paridrop.txt";
+inline constexpr const char* kPendingFile = "record-in-scrittura.txt";
+
 // A record file larger than this is taken as no record, without being read.
 inline constexpr std::uintmax_t kMaxRecordFileBytes = std::uintmax_t{64} * 1024;
+
+// The longest name kept, in bytes: with its line ending the name file stays small enough to be read back
+// as a record.
+inline constexpr std::size_t kMaxNameBytes = std::size_t{kMaxRecordFileBytes} - 2;
+
+// The score a record file holds: its text with surrounding spaces and line endings removed must be a
+// whole number. Nothing when the file is empty or holds anything else.
+std::optional<long long> StoredScore(std::string_view recordText);
 
 // folder with exactly one trailing separator ("/" or "\", whichever it already uses; the system's own
 // when it ends in none).
@@ -70,6 +84,26 @@ std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes);
 // Completes a write of the pair that was cut short, from the pending file, then removes it; a pending file
 // that does not hold two lines is removed unused. Succeeds at once when there is none.
 RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths);
+
+struct RecordProblem {
+  std::string path;
+  std::string reason;  // in Italian
+};
+
+struct LoadedRecord {
+  // The two files' whole contents, line endings included; both empty unless both could be read, since a
+  // half-read record would show one game's score beside another's name.
+  std::string scoreText;
+  std::string holderText;
+  std::vector<RecordProblem> problems;
+  // A record file that is there but could not be read: it may be better than any game, so it is never
+  // replaced unseen. Empty when there is none (one too large to be a record is no record).
+  std::string unreadFile;
+};
+
+// Start-up's work on the record folder: creates it and both files when absent, completes a write of the
+// pair that was cut short, then reads both files.
+LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir);
 
 // The Italian reason for a system error, for messages that name what went wrong.
 std::string ReasonFor(std::error_code error);

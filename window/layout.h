@@ -26,6 +26,22 @@ struct Place {
   int height;
 };
 
+// A place in pixels: left, top, width and height.
+struct Pixels {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// Each edge rounded on its own, so that neighbours that touch in twips still touch in pixels.
+constexpr Pixels PlaceInPixels(const Place& place, double dpiX, double dpiY) {
+  const int left = TwipsToPixels(place.left, dpiX);
+  const int top = TwipsToPixels(place.top, dpiY);
+  return {left, top, TwipsToPixels(place.left + place.width, dpiX) - left,
+          TwipsToPixels(place.top + place.height, dpiY) - top};
+}
+
 // Written as calls in the tables below, which keeps their rows packed.
 constexpr Place At(int left, int top, int width, int height) { return {left, top, width, height}; }
 
@@ -134,6 +150,25 @@ inline constexpr std::array kLabels{
           kSizedToText, "Punti del record"},
 };
 
+// Our own pictures; each front end keeps them in its own form.
+enum class Picture { NoEntry, NewNumbersBar, Butterfly, Hand, Italy };
+
+// picIcon 0..10, each 480 x 480; 0 is the hand, the others butterflies.
+inline constexpr int kIconSide = 480;
+
+// A picture button's picture: its size in twips, or, for one drawn at its own size on every screen, in
+// pixels.
+struct ButtonPicture {
+  Picture picture;
+  int width;
+  int height;
+  bool inPixels;
+};
+
+// The "Nuovi numeri" bar is wider than its button, which shows its middle, as a picture button does.
+inline constexpr int kNewNumbersBarWidth = 230;
+inline constexpr int kNewNumbersBarHeight = 40;
+
 struct Button {
   const char* name;
   Place place;
@@ -142,22 +177,26 @@ struct Button {
   Font font;
   const char* tooltip;  // nullptr: none
   const char* accessible;
+  ButtonPicture picture;
 };
 
 // The trailing space is part of it.
 inline constexpr const char* kExitTooltip = "Ti prego resta ancora, forse riuscirai a farmi uscire ";
-inline constexpr auto kExit =
-    Button{"cmdExit",    At(7560, 120, 1815, 975), 0xFFC080, "E&xit", Points(8.25, true),
-           kExitTooltip, "Esci dal gioco"};
-inline constexpr auto kNewNumbers = Button{
-    "Command2", At(6960, 6360, 1935, 975), 0x00FF00, "Nuovi numeri", kSystemFont, nullptr, "Nuovi numeri"};
+inline constexpr auto kExit = Button{"cmdExit",          At(7560, 120, 1815, 975),
+                                     0xFFC080,           "E&xit",
+                                     Points(8.25, true), kExitTooltip,
+                                     "Esci dal gioco",   {Picture::NoEntry, kIconSide, kIconSide, false}};
+inline constexpr auto kNewNumbers =
+    Button{"Command2",     At(6960, 6360, 1935, 975),
+           0x00FF00,       "Nuovi numeri",
+           kSystemFont,    nullptr,
+           "Nuovi numeri", {Picture::NewNumbersBar, kNewNumbersBarWidth, kNewNumbersBarHeight, true}};
+inline constexpr std::array kButtons{kExit, kNewNumbers};
 
 inline constexpr const char* kHelp =
     "Usa il mouse (Drag & drop -Clicca sui numeri tieni premuto e sposta il mouse su uno dei due pannelli a "
     "fianco)";
 
-// picIcon 0..10, each 480 x 480; 0 is the hand, the others butterflies.
-inline constexpr int kIconSide = 480;
 inline constexpr std::array<Point, kIconCount> kIconPlaces{{
     {2160, 5880},
     {2520, 360},

@@ -9,12 +9,9 @@
 
 namespace vellatro {
 
-// Each edge rounded on its own, so that neighbours that touch in twips still touch in pixels.
 inline QRect TwipsToPixels(const layout::Place& place, qreal dpiX, qreal dpiY) {
-  const int x = layout::TwipsToPixels(place.left, dpiX);
-  const int y = layout::TwipsToPixels(place.top, dpiY);
-  return {x, y, layout::TwipsToPixels(place.left + place.width, dpiX) - x,
-          layout::TwipsToPixels(place.top + place.height, dpiY) - y};
+  const layout::Pixels pixels = layout::PlaceInPixels(place, dpiX, dpiY);
+  return {pixels.left, pixels.top, pixels.width, pixels.height};
 }
 
 }  // namespace vellatro

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/record_store.h"
 #include "tests/support/case_name.h"
 
 namespace vellatro {

@@ -111,6 +111,11 @@ class FakeTerminator final : public Terminator {
 // Keeps what the game told it, as a window would show it.
 class RecordingView final : public GameView {
  public:
+  // Starts as a window does: showing a game that has not begun.
+  RecordingView() {
+    Replay(GameState{}, *this);
+    iconChanges = 0;
+  }
   void ItemInserted(ListId list, int index, const std::string& text) override {
     auto& items = Items(list);
     items.insert(items.begin() + index, text);
@@ -133,10 +138,10 @@ class RecordingView final : public GameView {
   const std::string& Text(TextId id) { return texts[static_cast<int>(id)]; }
 
   std::vector<std::string> lists[3];
-  std::string texts[6] = {"", "0", "nome", "Label1", "Label1", "23.01"};
+  std::string texts[kTextCount];
   int current = -1;
   bool newNumbersShown = false;
-  std::vector<bool> icons = {false, true, true, true, true, true, true, true, true, true, true};
+  std::vector<bool> icons = std::vector<bool>(kIconCount);
   int iconChanges = 0;
   bool iconsTookBackground = false;
   bool centred = false;
