@@ -7,6 +7,8 @@
 # Usage: with-desktop.sh e2e.sh WINDOWS_BUILD_DIR WINE_PREFIX OUTPUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/desktop/desktop.sh
+. "$here/../desktop/desktop.sh"
 exe_dir=$(cd "$1" && pwd)
 # shellcheck source=tests/win32/wine-env.sh
 . "$here/wine-env.sh" "$2"
@@ -20,6 +22,7 @@ pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wine_session_end
+  desktop_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,45 +30,19 @@ wine_session_begin
 
 fail() {
   echo "e2e FAILED: $*" >&2
-  import -window root "$out/win32-failure.png" 2>/dev/null && echo "screen at failure: $out/win32-failure.png" >&2
+  screenshot "$out/win32-failure.png" 2>/dev/null && echo "screen at failure: $out/win32-failure.png" >&2
   exit 1
 }
 
-# A window with a title matching the pattern, visible on screen, within the given seconds.
-wait_window() {
-  timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-
-wait_gone() {
-  local deadline=$((SECONDS + $2))
-  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
-# Keys go to the focused window: wait until the window manager has given it focus.
-wait_active() {
-  local deadline=$((SECONDS + 20)) ask=$((SECONDS + 3))
-  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
-    ((SECONDS < deadline)) || fail "window $1 never got the focus"
-    # A window mapped while Wine is still busy can miss the focus; ask the window manager again, as a
-    # person would click on it.
-    if ((SECONDS >= ask)); then
-      xdotool windowactivate "$1" 2>/dev/null || true
-      ask=$((SECONDS + 3))
-    fi
-    sleep 0.2
-  done
+answer() {  # window id, what it is
+  wait_focus "$1" || fail "the '$2' box never got the focus"
+  xdotool key Return
+  wait_gone "$1" 10 || fail "the '$2' box did not close"
 }
 
 answer_box() {  # title pattern, what it is
-  local box
-  box=$(wait_window "$1" 20) || true
-  [ -n "$box" ] || fail "no '$2' box"
-  wait_active "$box"
-  xdotool key Return
-  wait_gone "$1" 10 || fail "the '$2' box did not close"
+  wait_window "$1" 20 "$game_pid" || fail "no '$2' box"
+  answer "$WIN_ID" "$2"
 }
 
 # The bounding box "x y w h" of the screen pixels of exactly one colour, within an optional region.
@@ -112,32 +89,28 @@ wait_game_end() {
 # Name box and greeting; the main window must not show before both are answered.
 answer_start_up() {  # name
   local ask greeting
-  ask=$(wait_window '^Vellatro$' 90) || true
-  [ -n "$ask" ] || fail "no name box"
+  wait_window '^Vellatro$' 90 "$game_pid" || fail "no name box"
+  ask=$WIN_ID
   if xdotool search --onlyvisible --name '^Drag&Drop- Vellatro$' >/dev/null 2>&1; then
     fail "the main window showed before the name was asked"
   fi
-  wait_active "$ask"
+  wait_focus "$ask" || fail "the name box never got the focus"
   xdotool type --delay 80 "$1"
   xdotool key Return
-  local deadline=$((SECONDS + 20))
-  greeting=""
-  while [ -z "$greeting" ] || [ "$greeting" = "$ask" ]; do
-    ((SECONDS < deadline)) || fail "no greeting box"
-    greeting=$(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null | head -n 1 || true)
-    sleep 0.2
-  done
+  wait_window '^Vellatro$' 20 "$game_pid" || fail "no greeting box"
+  greeting=$WIN_ID
   if xdotool search --onlyvisible --name '^Drag&Drop- Vellatro$' >/dev/null 2>&1; then
     fail "the main window showed before the greeting was answered"
   fi
-  wait_active "$greeting"
+  wait_focus "$greeting" || fail "the greeting never got the focus"
   xdotool key Return
-  main=$(wait_window '^Drag&Drop- Vellatro$' 20) || true
-  [ -n "$main" ] || fail "no main window"
+  wait_window '^Drag&Drop- Vellatro$' 20 "$game_pid" || fail "no main window"
+  main=$WIN_ID
   sleep 1.5  # let the first paint finish
 }
 
 [ -n "${DISPLAY:-}" ] || fail "no display: run me through with-desktop.sh"
+desktop_attach "$work"
 # An Italian keyboard has a key for "è": typing it needs no keymap change, which Wine may miss.
 setxkbmap it
 
@@ -152,7 +125,7 @@ rm -rf "$record"
 start_game "$work/game1.log"
 answer_start_up "$name"
 shot="$out/win32-startup.png"
-import -window root "$shot"
+screenshot "$shot"
 echo "screenshot after start-up: $shot"
 
 read -r nx ny nw nh < <(find_colour "$shot" '#80FFFF') || fail "number list (#80FFFF) not found"
@@ -174,10 +147,10 @@ right=0 wrong=0 target=pari
 for attempt in $(seq 12); do
   if [ $target = pari ]; then to=("${pari[@]}"); else to=("${dispari[@]}"); fi
   drag "$first_x" "$first_y" "${to[0]}" "${to[1]}"
-  if box=$(wait_window '^Hai perso 3 punti$' 3) && [ -n "$box" ]; then
+  if wait_window '^Hai perso 3 punti$' 3 "$game_pid"; then
     wrong=$((wrong + 1))
     echo "drag $attempt onto $target: wrong"
-    answer_box '^Hai perso 3 punti$' 'Hai perso 3 punti'
+    answer "$WIN_ID" 'Hai perso 3 punti'
     if [ $target = pari ]; then target=dispari; else target=pari; fi
   else
     right=$((right + 1))
@@ -188,7 +161,7 @@ for attempt in $(seq 12); do
 done
 ((right > 0 && wrong > 0)) || fail "twelve drags without both a right and a wrong one ($right right, $wrong wrong)"
 score=$((right - 3 * wrong))
-import -window root "$out/win32-after-drags.png"
+screenshot "$out/win32-after-drags.png"
 
 xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) sleep 0.2 click 1
 answer_box '^Data [0-9]' 'farewell'
@@ -205,7 +178,7 @@ echo "first game: $right right, $wrong wrong, score $score; aparidrop.txt and pa
 cp "$record/aparidrop.txt" "$record/paridrop.txt" "$work/"
 start_game "$work/game2.log"
 answer_start_up 'Ugo'
-import -window root "$out/win32-second-start.png"
+screenshot "$out/win32-second-start.png"
 xdotool key alt+F4
 wait_game_end
 if xdotool search --onlyvisible --name '^Data ' >/dev/null 2>&1; then fail "closing showed the farewell"; fi
