@@ -12,11 +12,13 @@ prefix=$3
 out=$(mkdir -p "$4" && realpath "$4")
 # shellcheck source=tests/win32/wine-env.sh
 . "$src/tests/win32/wine-env.sh" "$prefix"
+# shellcheck source=tests/desktop/desktop.sh
+. "$src/tests/desktop/desktop.sh"
 
 say() { echo "windows zip: $*"; }
 fail() {
   echo "windows zip: FAIL: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then import -window root "$out/failure.png" 2>/dev/null || true; fi
+  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
   exit 1
 }
 for tool in zip unzip file strace xdotool xwininfo import iconv; do
@@ -29,11 +31,13 @@ game_pid=""
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
   wine_session_end
+  desktop_stop
   cp "$work"/*.log "$work"/*.trace "$out"/ 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+desktop_attach "$work"
 
 # --- The zip --------------------------------------------------------------------------------------------
 zip_file="$out/vellatro-windows.zip"
@@ -65,33 +69,8 @@ for named in vellatro-64bit.exe vellatro-32bit.exe laser.wav esplosi.wav '%APPDA
 done
 
 # --- The 64-bit executable under Wine ---------------------------------------------------------------------
-find_window() {  # title pattern, seconds
-  local deadline=$((SECONDS + $2)) id
-  while :; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    ((SECONDS < deadline)) || return 1
-    kill -0 "$game_pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-}
-# Keys go to the focused window: wait until the window manager has given it the focus.
-focus() {
-  local deadline=$((SECONDS + 10))
-  xdotool windowactivate "$1" >/dev/null 2>&1 || true
-  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
-    ((SECONDS < deadline)) || fail "window $1 never got the focus"
-    sleep 0.2
-  done
-}
-gone() {  # window id, seconds
-  local deadline=$((SECONDS + $2))
-  while xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+find_window() { wait_window "$1" "$2" "$game_pid"; }  # title pattern, seconds; sets WIN_ID
+focus() { wait_focus "$1" 10 || fail "window $1 never got the focus"; }
 
 wine_session_begin
 # From another working folder: the executable must find its sounds by where it lies, not where it is run.
@@ -99,17 +78,20 @@ wine_session_begin
   -o "$work/opened.trace" "$WINE64" "$folder/vellatro-64bit.exe") >"$work/game.log" 2>&1 &
 game_pid=$!
 
-name_box=$(find_window '^Vellatro$' 90) || fail "the name box did not appear"
+find_window '^Vellatro$' 90 || fail "the name box did not appear"
+name_box=$WIN_ID
 say "the name box appeared"
-import -window root "$out/1-name-box.png"
+screenshot "$out/1-name-box.png"
 focus "$name_box"
 xdotool type --delay 80 Ugo
 xdotool key Return
-gone "$name_box" 10 || fail "the name box did not close"
-greeting=$(find_window '^Vellatro$' 20) || fail "the greeting did not appear"
+wait_gone "$name_box" 10 || fail "the name box did not close"
+find_window '^Vellatro$' 20 || fail "the greeting did not appear"
+greeting=$WIN_ID
 focus "$greeting"
 xdotool key Return
-window=$(find_window '^Drag&Drop- Vellatro$' 20) || fail "the main window did not appear"
+find_window '^Drag&Drop- Vellatro$' 20 || fail "the main window did not appear"
+window=$WIN_ID
 sleep 1.5  # the first paint
 
 # The controls lie in the 600 pixels above the client area's bottom edge, as in the Qt window.
@@ -118,7 +100,7 @@ wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
 wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
 wh=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 cx=$wx cy=$((wy + wh - 600))
-import -window root "$out/2-window.png"
+screenshot "$out/2-window.png"
 [ "$(pixel $((cx + 200)) $((cy + 440)))" = '#80FFFF' ] ||
   fail "no number list at $((cx + 200)),$((cy + 440)): $(pixel $((cx + 200)) $((cy + 440)))"
 [ "$(pixel $((cx + 530)) $((cy + 136)))" = '#8080FF' ] ||
@@ -131,11 +113,11 @@ for step in 1 2 3 4 5 6; do
   xdotool mousemove $((x0 + (x1 - x0) * step / 6)) $((y0 + (y1 - y0) * step / 6)) sleep 0.05
 done
 xdotool sleep 0.2 mouseup 1
-if box=$(find_window '^Hai perso 3 punti$' 3); then
+if find_window '^Hai perso 3 punti$' 3; then
   sound=esplosi.wav
-  focus "$box"
+  focus "$WIN_ID"
   xdotool key Return
-  gone "$box" 10 || fail "the wrong-drop box did not close"
+  wait_gone "$WIN_ID" 10 || fail "the wrong-drop box did not close"
 else
   sound=laser.wav
 fi
