@@ -58,20 +58,20 @@ QString WithoutLineEnd(const std::string& text) {
   return shown;
 }
 
-void SetAccessibleText(QLabel& label, const QString& text) {
-  const QString role = label.property("role").toString();
-  if (role.isEmpty()) {
+// What the label is, then what it shows, for labels that show a text of the game.
+void SetAccessibleText(QLabel& label, const char* role, const QString& text) {
+  if (role == nullptr) {
     label.setAccessibleName(text.simplified());
   } else {
-    label.setAccessibleName(text.isEmpty() ? role : role + QStringLiteral(": ") + text);
+    const QString what = Text(role);
+    label.setAccessibleName(text.isEmpty() ? what : what + QStringLiteral(": ") + text);
   }
 }
 
 }  // namespace
 
-FrmMain::FrmMain(const Services& services, QWidget* parent)
+FrmMain::FrmMain(QWidget* parent)
     : QMainWindow(parent),
-      game_(services, *this),
       dpiX_(QGuiApplication::primaryScreen()->logicalDotsPerInchX()),
       dpiY_(QGuiApplication::primaryScreen()->logicalDotsPerInchY()) {
   setObjectName(QStringLiteral("frmMain"));
@@ -88,6 +88,8 @@ FrmMain::FrmMain(const Services& services, QWidget* parent)
 
 FrmMain::~FrmMain() = default;
 
+void FrmMain::Attach(Game& game) { game_ = &game; }
+
 void FrmMain::BuildControls() {
   if (client_ != nullptr) return;
   disconnect(buildOnFocus_);
@@ -102,34 +104,50 @@ void FrmMain::BuildControls() {
   // Creation order is stacking order: the icons come last so that they lie over the labels.
   BuildLabels();
   BuildLists();
-  BuildButtons();
+  cmdExit_ = BuildButton(layout::kExit);
+  connect(cmdExit_, &QToolButton::clicked, this, [this] {
+    if (game_ != nullptr) game_->ExitGame();
+  });
+  command2_ = BuildButton(layout::kNewNumbers);
+  command2_->hide();
+  connect(command2_, &QToolButton::clicked, this, [this] {
+    if (game_ != nullptr) game_->NewNumbers();
+  });
   BuildIcons();
   BuildStatusBar();
   BuildMenu();
 
-  setFixedSize(TwipsX(kClientWidth), menuBar()->sizeHint().height() + TwipsY(kClientHeight));
+  setFixedSize(PixelsX(kClientWidth), menuBar()->sizeHint().height() + PixelsY(kClientHeight));
 
   drag_ = std::make_unique<NumberDrag>(
-      *numeri_, NumberDrag::Hooks{[this](int row) { return game_.BeginNumberDrag(row); },
-                                  [this] { return DragImage(); }, [this](QWidget* over) { DropOver(over); }});
+      *List(ListId::Numbers),
+      NumberDrag::Hooks{[this](int row) { return game_ != nullptr && game_->BeginNumberDrag(row); },
+                        [this] { return DragImage(); }, [this](QWidget* over) { DropOver(over); }});
+  if (game_ != nullptr) Replay(game_->State(), *this);
   // Painted once onto a single pixel: styles, layouts, fonts and the glyphs of every text are made ready
   // now, while the child reads the box, rather than when the window first shows. The lists are empty yet,
   // so their fonts are loaded by hand.
   QImage rehearsal(1, 1, QImage::Format_ARGB32_Premultiplied);
   render(&rehearsal);
-  for (const QListWidget* list : {numeri_, lstdispari_, lstpari_}) list->fontMetrics().height();
+  for (const QListWidget* list : lists_) list->fontMetrics().height();
 }
 
-int FrmMain::TwipsX(int twips) const { return layout::TwipsToPixels(twips, dpiX_); }
-int FrmMain::TwipsY(int twips) const { return layout::TwipsToPixels(twips, dpiY_); }
+int FrmMain::PixelsX(int twips) const { return layout::TwipsToPixels(twips, dpiX_); }
+int FrmMain::PixelsY(int twips) const { return layout::TwipsToPixels(twips, dpiY_); }
 
-QRect FrmMain::Twips(const layout::Place& place) const { return TwipsToPixels(place, dpiX_, dpiY_); }
+QRect FrmMain::PixelsOf(const layout::Place& place) const { return TwipsToPixels(place, dpiX_, dpiY_); }
+
+QSize FrmMain::PictureSize(const layout::ButtonPicture& picture) const {
+  // A picture of fixed pixels is still sharp on a dense screen: Picture() draws it at the pixel ratio.
+  if (picture.inPixels) return {picture.width, picture.height};
+  return {PixelsX(picture.width), PixelsY(picture.height)};
+}
 
 void FrmMain::BuildLists() {
   for (const layout::List& spec : layout::kLists) {
     auto* list = new QListWidget(client_);
     list->setObjectName(Text(spec.name));
-    list->setGeometry(Twips(spec.place));
+    list->setGeometry(PixelsOf(spec.place));
     list->setFont(UiFont(spec.font));
     list->setAccessibleName(Text(spec.accessible));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,19 +160,9 @@ void FrmMain::BuildLists() {
       colours.setColor(group, QPalette::HighlightedText, Rgb(kWhite));
     }
     list->setPalette(colours);
-    switch (spec.id) {
-      case ListId::Numbers:
-        numeri_ = list;
-        // The game alone moves the current number: keys must not move it behind its back.
-        list->setFocusPolicy(Qt::NoFocus);
-        break;
-      case ListId::NotDivisible:
-        lstdispari_ = list;
-        break;
-      case ListId::Divisible:
-        lstpari_ = list;
-        break;
-    }
+    // The game alone moves the current number: keys must not move it behind its back.
+    if (spec.id == ListId::Numbers) list->setFocusPolicy(Qt::NoFocus);
+    lists_[static_cast<std::size_t>(spec.id)] = list;
   }
 }
 
@@ -162,7 +170,7 @@ void FrmMain::BuildLabels() {
   for (const layout::Label& spec : layout::kLabels) {
     auto* label = new QLabel(client_);
     label->setObjectName(Text(spec.name));
-    label->setGeometry(Twips(spec.place));
+    label->setGeometry(PixelsOf(spec.place));
     label->setFont(UiFont(spec.font));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment((spec.Has(layout::kCentred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
@@ -174,75 +182,49 @@ void FrmMain::BuildLabels() {
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, Rgb(spec.colour));
     label->setPalette(colours);
-    label->setProperty("autoSize", spec.Has(layout::kSizedToText));
-    if (spec.role != nullptr) label->setProperty("role", Text(spec.role));
-    ShowText(label, Text(spec.text));
-
-    const QString name = label->objectName();
-    if (name == QLatin1String("tempo")) {
-      tempo_ = label;
-      // Redrawn every second: filled with the window's own colour, so the window beneath is not redrawn too.
-      label->setAutoFillBackground(true);
-    }
-    if (name == QLatin1String("Lblpunteggio")) lblpunteggio_ = label;
-    if (name == QLatin1String("lblnome1")) lblnome1_ = label;
-    if (name == QLatin1String("lblnome")) lblnome_ = label;
-    if (name == QLatin1String("lblpunti")) lblpunti_ = label;
+    const GameTextLabel shown{label, &spec};
+    ShowText(shown, Text(spec.text));
+    if (!spec.showsGameText) continue;
+    gameTexts_[static_cast<std::size_t>(spec.gameText)] = shown;
+    // Redrawn every second: filled with the window's own colour, so the window beneath is not redrawn too.
+    if (spec.gameText == TextId::Clock) label->setAutoFillBackground(true);
   }
 }
 
-void FrmMain::BuildButtons() {
-  cmdExit_ = new QToolButton(client_);
-  cmdExit_->setObjectName(Text(layout::kExit.name));
-  cmdExit_->setGeometry(Twips(layout::kExit.place));
-  cmdExit_->setText(Text(layout::kExit.caption));
-  cmdExit_->setToolTip(Text(layout::kExit.tooltip));
-  cmdExit_->setAccessibleName(Text(layout::kExit.accessible));
-  cmdExit_->setFont(UiFont(layout::kExit.font));
-  const QSize sign(TwipsX(layout::kIconSide), TwipsY(layout::kIconSide));
-  cmdExit_->setIcon(Picture(QStringLiteral("divieto"), sign, devicePixelRatioF()));
-  cmdExit_->setIconSize(sign);
-  cmdExit_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  QPalette exitColours = cmdExit_->palette();
-  exitColours.setColor(QPalette::Button, Rgb(layout::kExit.background));
-  cmdExit_->setPalette(exitColours);
-  connect(cmdExit_, &QToolButton::clicked, this, [this] { game_.ExitGame(); });
-
-  command2_ = new QToolButton(client_);
-  command2_->setObjectName(Text(layout::kNewNumbers.name));
-  command2_->setGeometry(Twips(layout::kNewNumbers.place));
-  command2_->setText(Text(layout::kNewNumbers.caption));
-  command2_->setAccessibleName(Text(layout::kNewNumbers.accessible));
-  command2_->setFont(UiFont(layout::kNewNumbers.font));
-  // The bar is wider than the button, which shows its middle, as a picture button does.
-  const QSize bar(230, 40);
-  command2_->setIcon(Picture(QStringLiteral("nuovi"), bar, devicePixelRatioF()));
-  command2_->setIconSize(bar);
-  command2_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  QPalette newColours = command2_->palette();
-  newColours.setColor(QPalette::Button, Rgb(layout::kNewNumbers.background));
-  command2_->setPalette(newColours);
-  command2_->setVisible(State().newNumbersOffered);
-  connect(command2_, &QToolButton::clicked, this, [this] { game_.NewNumbers(); });
+QToolButton* FrmMain::BuildButton(const layout::Button& row) {
+  auto* button = new QToolButton(client_);
+  button->setObjectName(Text(row.name));
+  button->setGeometry(PixelsOf(row.place));
+  button->setText(Text(row.caption));
+  if (row.tooltip != nullptr) button->setToolTip(Text(row.tooltip));
+  button->setAccessibleName(Text(row.accessible));
+  button->setFont(UiFont(row.font));
+  const QSize pictureSize = PictureSize(row.picture);
+  button->setIcon(Picture(row.picture.picture, pictureSize, devicePixelRatioF()));
+  button->setIconSize(pictureSize);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  QPalette colours = button->palette();
+  colours.setColor(QPalette::Button, Rgb(row.background));
+  button->setPalette(colours);
+  return button;
 }
 
 void FrmMain::BuildIcons() {
-  const QSize side(TwipsX(layout::kIconSide), TwipsY(layout::kIconSide));
-  const QPixmap butterfly = Picture(QStringLiteral("farfalla"), side, devicePixelRatioF());
+  const QSize side(PixelsX(layout::kIconSide), PixelsY(layout::kIconSide));
+  const QPixmap butterfly = Picture(layout::Picture::Butterfly, side, devicePixelRatioF());
   for (int i = 0; i < kIconCount; ++i) {
     QWidget* parent = i == layout::kIconInsideAnother ? picIcon_[layout::kIconHoldingAnother] : client_;
     auto* icon = new QLabel(parent);
     icon->setObjectName(QStringLiteral("picIcon%1").arg(i));
     const layout::Point& spec = layout::kIconPlaces[static_cast<std::size_t>(i)];
-    icon->setGeometry(QRect(QPoint(TwipsX(spec.left), TwipsY(spec.top)), side));
-    icon->setPixmap(i == layout::kHandIcon ? Picture(QStringLiteral("mano"), side, devicePixelRatioF())
+    icon->setGeometry(QRect(QPoint(PixelsX(spec.left), PixelsY(spec.top)), side));
+    icon->setPixmap(i == layout::kHandIcon ? Picture(layout::Picture::Hand, side, devicePixelRatioF())
                                            : butterfly);
     icon->setAccessibleName(i == layout::kHandIcon ? QStringLiteral("Mano") : QStringLiteral("Farfalla"));
     QPalette colours = icon->palette();
     colours.setColor(QPalette::Window, Rgb(layout::kIconDesignBackground));
     icon->setPalette(colours);
     icon->setAutoFillBackground(true);
-    icon->setVisible(State().iconVisible[static_cast<std::size_t>(i)]);
     picIcon_[static_cast<std::size_t>(i)] = icon;
   }
 }
@@ -251,17 +233,15 @@ void FrmMain::BuildStatusBar() {
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("stbMain"));
   bar->setSizeGripEnabled(false);
-  bar->setFixedHeight(TwipsY(layout::kStatusBarHeight));
+  bar->setFixedHeight(PixelsY(layout::kStatusBarHeight));
   bar->setFont(UiFont(layout::kSystemFont));
   setStatusBar(bar);
 
   timePanel_ = new QLabel(bar);
   timePanel_->setObjectName(QStringLiteral("timePanel"));
-  timePanel_->setFixedWidth(TwipsX(layout::kStatusClockWidth));
+  timePanel_->setFixedWidth(PixelsX(layout::kStatusClockWidth));
   timePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   timePanel_->setAccessibleName(QStringLiteral("Ora"));
-  // The panel shows the time of day; the text the game gives it stays unseen, as on Windows.
-  timePanel_->setProperty("panelText", QString::fromStdString(State().statusTitle));
   bar->addWidget(timePanel_);
   timeOfDay_.setSingleShot(true);
   connect(&timeOfDay_, &QTimer::timeout, this, &FrmMain::ShowTimeOfDay);
@@ -277,8 +257,8 @@ void FrmMain::BuildStatusBar() {
   layout->setSpacing(4);
   auto* italy = new QLabel(helpPanel);
   italy->setObjectName(QStringLiteral("italia"));
-  const int side = TwipsY(layout::kStatusBarHeight) - 4;
-  italy->setPixmap(Picture(QStringLiteral("italia"), {side, side}, devicePixelRatioF()));
+  const int side = PixelsY(layout::kStatusBarHeight) - 4;
+  italy->setPixmap(Picture(layout::Picture::Italy, {side, side}, devicePixelRatioF()));
   italy->setAccessibleName(QStringLiteral("Italia"));
   auto* helpText = new QLabel(help, helpPanel);
   helpText->setObjectName(QStringLiteral("helpText"));
@@ -304,83 +284,54 @@ void FrmMain::ShowTimeOfDay() {
   timeOfDay_.start(kMinuteMs - (now.second() * 1000 + now.msec()) + 20);
 }
 
-void FrmMain::Load() {
-  game_.StartGame();
-  BuildControls();
-}
+QListWidget* FrmMain::List(ListId list) const { return lists_[static_cast<std::size_t>(list)]; }
 
-void FrmMain::Timer1Timer() { game_.Tick(); }
-
-QListWidget* FrmMain::List(ListId list) const {
-  switch (list) {
-    case ListId::Numbers:
-      return numeri_;
-    case ListId::Divisible:
-      return lstpari_;
-    case ListId::NotDivisible:
-      return lstdispari_;
-  }
-  return numeri_;
-}
-
-void FrmMain::ShowText(QLabel* label, const QString& text) {
-  label->setText(text);
-  if (label->property("autoSize").toBool()) label->adjustSize();
-  SetAccessibleText(*label, text);
+void FrmMain::ShowText(const GameTextLabel& shown, const QString& text) {
+  shown.label->setText(text);
+  if (shown.row->Has(layout::kSizedToText)) shown.label->adjustSize();
+  SetAccessibleText(*shown.label, shown.row->role, text);
 }
 
 void FrmMain::ItemInserted(ListId list, int index, const std::string& text) {
-  BuildControls();
+  if (client_ == nullptr) return;
   List(list)->insertItem(index, QString::fromStdString(text));
 }
 
 void FrmMain::ItemRemoved(ListId list, int index) {
-  BuildControls();
+  if (client_ == nullptr) return;
   delete List(list)->takeItem(index);
 }
 
 void FrmMain::CurrentNumberChanged(int index) {
-  BuildControls();
-  numeri_->setCurrentRow(index);
+  if (client_ == nullptr) return;
+  List(ListId::Numbers)->setCurrentRow(index);
 }
 
 void FrmMain::TextChanged(TextId id, const std::string& text) {
-  BuildControls();
-  switch (id) {
-    case TextId::PlayerName:
-      ShowText(lblnome1_, QString::fromStdString(text));
-      break;
-    case TextId::RecordScore:
-      ShowText(lblpunti_, WithoutLineEnd(text));
-      break;
-    case TextId::RecordHolder:
-      ShowText(lblnome_, WithoutLineEnd(text));
-      break;
-    case TextId::Score:
-      ShowText(lblpunteggio_, QString::fromStdString(text));
-      break;
-    case TextId::Clock:
-      ShowText(tempo_, QString::fromStdString(text));
-      break;
-    case TextId::StatusTitle:
-      timePanel_->setProperty("panelText", QString::fromStdString(text));
-      break;
+  if (id == TextId::StatusTitle) {
+    // The panel shows the time of day; the text the game gives it stays unseen, as on Windows.
+    timePanelText_ = QString::fromStdString(text);
+    return;
   }
+  if (client_ == nullptr) return;
+  const GameTextLabel& shown = gameTexts_[static_cast<std::size_t>(id)];
+  // Record texts keep the line ending they were stored with; the label shows the line alone.
+  const bool record = id == TextId::RecordScore || id == TextId::RecordHolder;
+  ShowText(shown, record ? WithoutLineEnd(text) : QString::fromStdString(text));
 }
 
 void FrmMain::NewNumbersOfferChanged(bool shown) {
-  BuildControls();
+  if (client_ == nullptr) return;
   command2_->setVisible(shown);
 }
 
 void FrmMain::IconVisibilityChanged(int icon, bool visible) {
-  // Before the controls exist there is nothing to hide: they are built from the game's state.
-  if (client_ == nullptr || icon < 0 || icon >= kIconCount) return;
+  if (client_ == nullptr) return;
   picIcon_[static_cast<std::size_t>(icon)]->setVisible(visible);
 }
 
 void FrmMain::IconsTakeWindowBackground() {
-  BuildControls();
+  if (client_ == nullptr) return;
   const QColor window = client_->palette().color(QPalette::Window);
   for (std::size_t i = 1; i < picIcon_.size(); ++i) {
     QPalette colours = picIcon_[i]->palette();
@@ -390,15 +341,15 @@ void FrmMain::IconsTakeWindowBackground() {
 }
 
 void FrmMain::CenterWindow() {
-  BuildControls();
+  if (client_ == nullptr) return;
   // As on Windows: the outer size centred on the whole screen, the fraction dropped.
   const QRect screen = this->screen()->geometry();
-  move(screen.x() + (screen.width() - TwipsX(layout::kWindowWidth)) / 2,
-       screen.y() + (screen.height() - TwipsY(layout::kWindowHeight)) / 2);
+  move(screen.x() + (screen.width() - PixelsX(layout::kWindowWidth)) / 2,
+       screen.y() + (screen.height() - PixelsY(layout::kWindowHeight)) / 2);
 }
 
 QCursor FrmMain::DragImage() const {
-  const auto index = static_cast<std::size_t>(State().dragIconIndex);
+  const auto index = static_cast<std::size_t>(game_->State().dragIconIndex);
   const QLabel* icon = picIcon_[index < picIcon_.size() ? index : layout::kHandIcon];
   const QPixmap image = icon->pixmap();
   const QPoint hotSpot = HandHotSpot(image.deviceIndependentSize().toSize());
@@ -407,12 +358,12 @@ QCursor FrmMain::DragImage() const {
 
 void FrmMain::DropOver(QWidget* over) {
   for (QWidget* widget = over; widget != nullptr; widget = widget->parentWidget()) {
-    if (widget == lstpari_) {
-      game_.DropOnDivisible();
+    if (widget == List(ListId::Divisible)) {
+      game_->DropOnDivisible();
       return;
     }
-    if (widget == lstdispari_) {
-      game_.DropOnNotDivisible();
+    if (widget == List(ListId::NotDivisible)) {
+      game_->DropOnNotDivisible();
       return;
     }
   }
@@ -420,7 +371,7 @@ void FrmMain::DropOver(QWidget* over) {
 
 void FrmMain::closeEvent(QCloseEvent* event) {
   event->accept();
-  game_.EndNow();
+  if (game_ != nullptr) game_->EndNow();
 }
 
 void FrmMain::showEvent(QShowEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
-// frmMain, the game's only window. It owns the game and mirrors what the game tells it; the texts and
-// lists it shows are never read back. Every control carries the name the layout gives it (objectName).
+// frmMain, the game's only window. It mirrors what its game tells it; the texts and lists it shows are never
+// read back. Every control carries the name the layout gives it (objectName), for tests and accessibility.
 
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +13,6 @@
 
 #include "core/game.h"
 #include "core/game_view.h"
-#include "platform/services.h"
 #include "window/layout.h"
 
 namespace vellatro {
@@ -24,20 +23,18 @@ class FrmMain final : public QMainWindow, public GameView {
   Q_OBJECT
 
  public:
-  explicit FrmMain(const Services& services, QWidget* parent = nullptr);
+  explicit FrmMain(QWidget* parent = nullptr);
   ~FrmMain() override;
   FrmMain(const FrmMain&) = delete;
   FrmMain& operator=(const FrmMain&) = delete;
 
-  // The window's Load event: the start-up sequence, run before the window first shows.
-  void Load();
-  // Builds every control, once. The program does it while the first box waits for the child; any game
-  // event that needs a control, and the end of Load, build them too.
+  // From now on the window's events run game's routines. Before the controls are built.
+  void Attach(Game& game);
+  // Builds every control, once, and shows the game's state on them; until then the window ignores what the
+  // game tells it. The program builds them while the first box waits for the child, and before showing.
   void BuildControls();
-  const GameState& State() const { return game_.State(); }
-
-  // One period of the tick timer.
-  void Timer1Timer();
+  // The text the game gave the status bar's first panel, which shows the time of day over it.
+  const QString& TimePanelText() const { return timePanelText_; }
 
   void ItemInserted(ListId list, int index, const std::string& text) override;
   void ItemRemoved(ListId list, int index) override;
@@ -54,37 +51,39 @@ class FrmMain final : public QMainWindow, public GameView {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QRect Twips(const layout::Place& place) const;
-  int TwipsX(int twips) const;
-  int TwipsY(int twips) const;
+  // A label showing a text of the game, with its table row.
+  struct GameTextLabel {
+    QLabel* label = nullptr;
+    const layout::Label* row = nullptr;
+  };
+
+  QRect PixelsOf(const layout::Place& place) const;
+  int PixelsX(int twips) const;
+  int PixelsY(int twips) const;
+  QSize PictureSize(const layout::ButtonPicture& picture) const;
   void BuildLists();
   void BuildLabels();
-  void BuildButtons();
+  QToolButton* BuildButton(const layout::Button& row);
   void BuildIcons();
   void BuildStatusBar();
   void BuildMenu();
   QListWidget* List(ListId list) const;
-  void ShowText(QLabel* label, const QString& text);
+  static void ShowText(const GameTextLabel& shown, const QString& text);
   void DropOver(QWidget* over);
   QCursor DragImage() const;
   void ShowTimeOfDay();
 
-  Game game_;
+  Game* game_ = nullptr;
   qreal dpiX_;
   qreal dpiY_;
   QWidget* client_ = nullptr;
-  QListWidget* numeri_ = nullptr;
-  QListWidget* lstdispari_ = nullptr;
-  QListWidget* lstpari_ = nullptr;
-  QLabel* tempo_ = nullptr;
-  QLabel* lblpunteggio_ = nullptr;
-  QLabel* lblnome1_ = nullptr;
-  QLabel* lblnome_ = nullptr;
-  QLabel* lblpunti_ = nullptr;
+  std::array<QListWidget*, layout::kLists.size()> lists_{};  // in ListId order
+  std::array<GameTextLabel, kTextCount> gameTexts_{};        // in TextId order; the status title has none
   QToolButton* cmdExit_ = nullptr;
   QToolButton* command2_ = nullptr;
   std::array<QLabel*, kIconCount> picIcon_{};
   QLabel* timePanel_ = nullptr;
+  QString timePanelText_;
   QTimer timeOfDay_;
   std::unique_ptr<NumberDrag> drag_;
   QMetaObject::Connection buildOnFocus_;

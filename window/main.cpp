@@ -1,7 +1,8 @@
-// Builds the Qt services, hands them to the window and its game, and runs the event loop.
+// Builds the Qt services and the game, hands the game to its window, and runs the event loop.
 
 #include <QApplication>
 
+#include "core/game.h"
 #include "platform/posix/file_store_posix.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/suoni_qt.h"
@@ -24,15 +25,19 @@ int main(int argc, char* argv[]) {
   vellatro::QtFolders folders;
   vellatro::QtTerminator terminator;
   vellatro::PosixFileStore files;
-  const vellatro::Services services{dialogs, sound, random, timer, calendar, folders, terminator, files};
 
-  vellatro::FrmMain frmMain(services);
+  vellatro::FrmMain frmMain;
   QApplication::setWindowIcon(frmMain.windowIcon());
   dialogs.SetOwner(&frmMain);
-  QObject::connect(&timer, &vellatro::QtTickTimer::Fired, &frmMain, &vellatro::FrmMain::Timer1Timer);
+  vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},
+                      frmMain);
+  frmMain.Attach(game);
+  QObject::connect(&timer, &vellatro::QtTickTimer::Fired, &frmMain, [&game] { game.Tick(); });
 
-  frmMain.Load();
+  // The window's Load event: the name box and the greeting show before the window does.
+  game.StartGame();
   if (terminator.Ended()) return 0;
+  frmMain.BuildControls();
   frmMain.show();
   return QApplication::exec();
 }

@@ -16,6 +16,25 @@ QPixmap Picture(const QString& name, QSize size, qreal devicePixelRatio) {
   return pixmap;
 }
 
+QPixmap Picture(layout::Picture picture, QSize size, qreal devicePixelRatio) {
+  const auto name = [picture] {
+    switch (picture) {
+      case layout::Picture::NoEntry:
+        return QStringLiteral("divieto");
+      case layout::Picture::NewNumbersBar:
+        return QStringLiteral("nuovi");
+      case layout::Picture::Butterfly:
+        return QStringLiteral("farfalla");
+      case layout::Picture::Hand:
+        return QStringLiteral("mano");
+      case layout::Picture::Italy:
+        return QStringLiteral("italia");
+    }
+    return QString();
+  };
+  return Picture(name(), size, devicePixelRatio);
+}
+
 QIcon WindowIcon() {
   QIcon icon;
   // The sizes window managers ask for; others are scaled from the nearest.

@@ -62,9 +62,10 @@ QString FrmMainTest::RecordFile(const char* name) const {
   return dataHome_->filePath(QStringLiteral("Vellatro/")) + name;
 }
 
-// Load, then show, as the program does.
+// Start-up, then show, as the program does.
 void FrmMainTest::Start() {
-  Window().Load();
+  TheGame().StartGame();
+  Window().BuildControls();
   Window().show();
   QVERIFY(QTest::qWaitForWindowExposed(&Window()));
   rig_->log.clear();
@@ -308,7 +309,7 @@ void FrmMainTest::controlsAreBuiltWhileTheNameBoxWaits() {
   QCOMPARE(Control<QLabel>(QStringLiteral("lblnome1"))->text(), QStringLiteral("Anna"));
   for (int icon = 0; icon < kIconCount; ++icon) {
     QCOMPARE(Control(QStringLiteral("picIcon%1").arg(icon))->isVisibleTo(&Window()),
-             Window().State().iconVisible[static_cast<std::size_t>(icon)]);
+             TheGame().State().iconVisible[static_cast<std::size_t>(icon)]);
   }
 }
 
@@ -350,8 +351,7 @@ void FrmMainTest::buttonsAndStatusBarCarryTheirTexts() {
   QCOMPARE(Control<QLabel>(QStringLiteral("helpText"))->text(), help);
   QCOMPARE(Control(QStringLiteral("helpPanel"))->toolTip(), help);
   QVERIFY(!Control<QLabel>(QStringLiteral("italia"))->pixmap().isNull());
-  QCOMPARE(Control(QStringLiteral("timePanel"))->property("panelText").toString(),
-           QStringLiteral("VELLATRO"));
+  QCOMPARE(Window().TimePanelText(), QStringLiteral("VELLATRO"));
   const QString shown = Control<QLabel>(QStringLiteral("timePanel"))->text();
   // Hours and minutes of the locale's short format, seconds left out; a minute may just have turned.
   const QString format = WithoutSeconds(QLocale::system().timeFormat(QLocale::ShortFormat));
@@ -395,7 +395,7 @@ void FrmMainTest::mirrorsTheGamesLists() {
   Start();
   QCOMPARE(Control<QListWidget>(QStringLiteral("numeri"))->count(), kBatchSize);
   QStringList numbers;
-  for (const std::string& number : Window().State().numbers) numbers << QString::fromStdString(number);
+  for (const std::string& number : TheGame().State().numbers) numbers << QString::fromStdString(number);
   QCOMPARE(Items(*Control<QListWidget>(QStringLiteral("numeri"))), numbers);
   QCOMPARE(Control<QListWidget>(QStringLiteral("numeri"))->currentRow(), -1);
 }
@@ -493,7 +493,7 @@ void FrmMainTest::emptyListDealsANewBatch() {
   QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), QString::number(kBatchSize));
   auto* newNumbers = Control<QToolButton>(QStringLiteral("Command2"));
   QVERIFY(newNumbers->isHidden());
-  Window().Timer1Timer();
+  TheGame().Tick();
   QVERIFY(newNumbers->isVisible());
 
   rig_->random.draws = {0.0F, 0.99F};
@@ -518,7 +518,7 @@ void FrmMainTest::tickShowsAButterflyOverTheLabels() {
   QFETCH(QString, under);
   Start();
   rig_->random.draws = {0.0F, draw};
-  Window().Timer1Timer();
+  TheGame().Tick();
   auto* shown = Control<QLabel>(QStringLiteral("picIcon%1").arg(icon));
   QVERIFY(shown->isVisible());
   QVERIFY(shown->geometry().intersects(Control(under)->geometry()));

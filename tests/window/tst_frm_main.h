@@ -21,6 +21,7 @@ struct Rig {
     qputenv("XDG_DATA_HOME", dataHome.toUtf8());
     dialogs.typedName = "Anna";
     random.draws = {0.0F, 0.99F};
+    window.Attach(game);
   }
   testing::Log log;
   testing::FakeDialogs dialogs{log};
@@ -32,7 +33,8 @@ struct Rig {
   testing::FakeTerminator terminator{log};
   PosixFileStore files;
   Services services{dialogs, sound, random, timer, calendar, folders, terminator, files};
-  FrmMain window{services};
+  FrmMain window;
+  Game game{services, window};
 };
 
 class FrmMainTest : public QObject {
@@ -78,6 +80,7 @@ class FrmMainTest : public QObject {
   std::unique_ptr<QTemporaryDir> dataHome_;
   std::unique_ptr<Rig> rig_;
   FrmMain& Window() { return rig_->window; }
+  Game& TheGame() { return rig_->game; }
   template <class T = QWidget>
   T* Control(const QString& name) {
     return Window().findChild<T*>(name);
