@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Windows zip as a teacher gets it: it holds exactly the Vellatro folder's five files, each executable
-# is the right kind, the read-me carries what Notepad needs to show its accents. Unpacked elsewhere, the 64-bit executable starts under
-# Wine from another working folder: the name box and the greeting are answered, a number is dropped on a
-# list and the sound of that drop is opened from the unpacked folder (its file opens are traced), and the
-# window's close key ends it cleanly.
+# The Windows zip as a teacher gets it: it holds exactly the Vellatro folder's six files, each executable
+# is the right kind, the read-me carries what Notepad needs to show its accents, the licence is our LICENSE.
+# Unpacked elsewhere, the 64-bit executable starts under Wine from another working folder: the name box and
+# the greeting are answered, a number is dropped on a list and the sound of that drop is opened from the
+# unpacked folder (its file opens are traced), and the window's close key ends it cleanly.
 # Usage: with-desktop.sh windows_zip_test.sh SOURCE_DIR WINDOWS_BUILD_DIR WINE_PREFIX OUTPUT_DIR
 set -euo pipefail
 src=$(realpath "$1")
@@ -44,9 +44,9 @@ zip_file="$out/vellatro-windows.zip"
 bash "$src/packaging/windows-zip.sh" "$builds" "$zip_file" >"$work/windows-zip.log" 2>&1 ||
   fail "windows-zip.sh: $(cat "$work/windows-zip.log")"
 unzip -Z1 "$zip_file" | sort >"$work/listing.txt"
-printf '%s\n' Vellatro/LEGGIMI.txt Vellatro/esplosi.wav Vellatro/laser.wav Vellatro/vellatro-32bit.exe \
-  Vellatro/vellatro-64bit.exe | sort >"$work/expected.txt"
-diff -u "$work/expected.txt" "$work/listing.txt" || fail "the zip holds other entries than the five files"
+printf '%s\n' Vellatro/LEGGIMI.txt Vellatro/LICENSE.txt Vellatro/esplosi.wav Vellatro/laser.wav \
+  Vellatro/vellatro-32bit.exe Vellatro/vellatro-64bit.exe | sort >"$work/expected.txt"
+diff -u "$work/expected.txt" "$work/listing.txt" || fail "the zip holds other entries than the six files"
 say "the zip holds exactly: $(tr '\n' ' ' <"$work/listing.txt")"
 
 unpacked="$work/unpacked"
@@ -64,9 +64,14 @@ readme="$folder/LEGGIMI.txt"
 [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "LEGGIMI.txt has no UTF-8 byte order mark"
 iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null || fail "LEGGIMI.txt is not UTF-8"
 [ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "LEGGIMI.txt has lines not ended by CR LF"
-for named in vellatro-64bit.exe vellatro-32bit.exe laser.wav esplosi.wav '%APPDATA%\Vellatro'; do
+for named in vellatro-64bit.exe vellatro-32bit.exe laser.wav esplosi.wav '%APPDATA%\Vellatro' LICENSE.txt \
+  'GNU General Public License'; do
   grep -qF "$named" "$readme" || fail "LEGGIMI.txt does not name $named"
 done
+# Notepad on older Windows shows a file with bare line feeds as one long line.
+license="$folder/LICENSE.txt"
+[ "$(grep -c $'\r$' "$license")" -eq "$(wc -l <"$license")" ] || fail "LICENSE.txt has lines not ended by CR LF"
+sed 's/\r$//' "$license" | cmp -s - "$src/LICENSE" || fail "LICENSE.txt is not the text of LICENSE"
 
 # --- The 64-bit executable under Wine ---------------------------------------------------------------------
 find_window() { wait_window "$1" "$2" "$game_pid"; }  # title pattern, seconds; sets WIN_ID
