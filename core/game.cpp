@@ -224,10 +224,17 @@ void Game::SaveRecordIfBeaten() {
                                  BoxStyle::Critical, texts::kAppTitle);
     return;
   }
-  const std::optional<long long> stored = StoredScore(state_.recordScoreText);
-  if (stored && state_.score <= *stored) return;
-  const RecordWrite write =
-      WriteRecord(services_.files, RecordPathsIn(state_.recordDir), state_.scoreText, state_.playerName);
+  const RecordPaths paths = RecordPathsIn(state_.recordDir);
+  // Another copy of the game may have stored a game since start-up: the record is what the files hold now.
+  const StoredRecord stored = ReadStoredRecord(services_.files, paths);
+  if (!stored.unreadFile.empty()) {
+    services_.dialogs.MessageBox(
+        texts::kRecordUnwritable + stored.unreadFile + ": " + stored.reason + texts::kRecordUnwritableTail,
+        BoxStyle::Critical, texts::kAppTitle);
+    return;
+  }
+  if (stored.score && state_.score <= *stored.score) return;
+  const RecordWrite write = WriteRecord(services_.files, paths, state_.scoreText, state_.playerName);
   if (write.result.ok) {
     services_.dialogs.MessageBox(texts::kChampion, BoxStyle::Plain, texts::kAppTitle);
   } else {

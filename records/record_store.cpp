@@ -94,6 +94,24 @@ LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir) {
   return loaded;
 }
 
+StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths) {
+  StoredRecord stored;
+  for (const std::string* path : {&paths.score, &paths.name}) {
+    std::error_code error;
+    // Nothing there, or a folder that cannot be looked into: nothing is kept from being replaced, and a
+    // write that cannot be done says so itself.
+    if (!fs::exists(fs::symlink_status(PathOf(*path), error)) || error) continue;
+    const RecordText read = Leggifiletxt(files, *path);
+    if (!read.result.ok && !read.tooLarge) {
+      stored.unreadFile = *path;
+      stored.reason = read.result.reason;
+      return stored;
+    }
+    if (path == &paths.score && read.result.ok) stored.score = StoredScore(read.text);
+  }
+  return stored;
+}
+
 std::string ReasonFor(std::error_code error) {
   using std::errc;
   if (error == errc::no_such_file_or_directory) return "il file o la cartella non esiste";

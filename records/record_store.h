@@ -105,6 +105,16 @@ struct LoadedRecord {
 // pair that was cut short, then reads both files.
 LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir);
 
+// The record as it stands on disk now, read by start-up's rules, creating and completing nothing.
+struct StoredRecord {
+  // The score file's number; nothing when the file is gone, too large or holds no whole number.
+  std::optional<long long> score;
+  // A record file that is there but could not be read, and why: it must not be replaced unseen.
+  std::string unreadFile;
+  std::string reason;
+};
+StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths);
+
 // The Italian reason for a system error, for messages that name what went wrong.
 std::string ReasonFor(std::error_code error);
 

@@ -60,6 +60,62 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"stored_line_of_10000_digits", std::string(10000, '9') + "\r\n", 2, true}),
     CaseName());
 
+// Another copy of the game, started before this one ended, stored its game meanwhile.
+struct ChangedRecordCase {
+  const char* name;
+  std::string atStart;  // the score file at start-up
+  std::string onDisk;   // what the other copy left: kGone removes both files, kFolder puts a folder there
+  int score;
+  bool stored;  // this game replaces the record and is congratulated
+};
+
+const std::string kGone = "(gone)";
+const std::string kFolder = "(folder)";
+
+class ChangedRecordTest : public ExitTest, public ::testing::WithParamInterface<ChangedRecordCase> {};
+
+TEST_P(ChangedRecordTest, TheExitComparesWithTheRecordAsItIsNow) {
+  const ChangedRecordCase& row = GetParam();
+  StoreRecord(row.atStart, "Luca\r\n");
+  Start("Ada");
+  const std::string labelBefore = view.Text(TextId::RecordScore);
+  PlayTo(row.score);
+  std::filesystem::remove(RecordFile("aparidrop.txt"));
+  std::filesystem::remove(RecordFile("paridrop.txt"));
+  if (row.onDisk == kFolder) {
+    std::filesystem::create_directory(RecordFile("aparidrop.txt"));
+  } else if (row.onDisk != kGone) {
+    StoreRecord(row.onDisk, "Bea\r\n");
+  }
+  game.ExitGame();
+
+  EXPECT_EQ(Count(kChampionBox), row.stored ? 1 : 0);
+  EXPECT_EQ(log.back(), "end");
+  EXPECT_EQ(view.Text(TextId::RecordScore), labelBefore) << "the labels show what start-up read";
+  if (row.stored) {
+    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), std::to_string(row.score) + "\r\n");
+    EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Ada\r\n");
+  } else if (row.onDisk == kFolder) {
+    EXPECT_TRUE(std::filesystem::is_directory(RecordFile("aparidrop.txt")));
+    EXPECT_EQ(Count("box:Non riesco a salvare il tuo record nel file " + RecordFile("aparidrop.txt") +
+                    ": al suo posto c'\u00e8 una cartella.\nIl record di prima resta com'era.|16|Vellatro"),
+              1);
+  } else {
+    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), row.onDisk) << "the better game on disk stays";
+    EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Bea\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherCopy, ChangedRecordTest,
+                         ::testing::Values(ChangedRecordCase{"better_than_this_game", "", "4\r\n", 1, false},
+                                           ChangedRecordCase{"equal_to_this_game", "", "1\r\n", 1, false},
+                                           ChangedRecordCase{"worse_than_this_game", "7\r\n", "0\r\n", 1,
+                                                             true},
+                                           ChangedRecordCase{"gone", "7\r\n", kGone, 1, true},
+                                           ChangedRecordCase{"not_a_number", "7\r\n", "ciao\r\n", 1, true},
+                                           ChangedRecordCase{"unreadable", "", kFolder, 1, false}),
+                         CaseName());
+
 TEST_F(ExitTest, TheFarewellTellsTheSecondsLeft) {
   Start();
   for (int i = 0; i < 180; ++i) game.Tick();
