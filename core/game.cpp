@@ -22,7 +22,29 @@ std::int16_t WholePart(float r, double scale, double offset) {
 
 char Separator() { return static_cast<char>(std::filesystem::path::preferred_separator); }
 
+// "1 punto", "-1 punto", "3 punti".
+std::string Points(const std::string& scoreText) {
+  const bool one = scoreText == "1" || scoreText == "-1";
+  return scoreText + (one ? " punto" : " punti");
+}
+
 }  // namespace
+
+std::string RightMoveAnnouncement(const std::string& scoreText) {
+  return "Giusto, ora hai " + Points(scoreText);
+}
+
+std::string WrongMoveAnnouncement(const std::string& scoreText) { return "Ora hai " + Points(scoreText); }
+
+std::string TimeLeftAnnouncement(int hours, int minutes, int seconds) {
+  if (hours != 0) return {};
+  if (minutes > 0 && seconds == 0) {
+    return minutes == 1 ? "Manca 1 minuto" : "Mancano " + std::to_string(minutes) + " minuti";
+  }
+  if (minutes == 0 && (seconds == 30 || seconds == 10))
+    return "Mancano " + std::to_string(seconds) + " secondi";
+  return {};
+}
 
 Game::Game(Services services, GameView& view) : services_(services), view_(view) {}
 
@@ -65,6 +87,7 @@ void Game::DropOnDivisible() {
     RemoveNumber(index);
     AddScore(1);
     PlaySound(texts::kLaserFile);
+    view_.Announce(RightMoveAnnouncement(state_.scoreText));
     return;
   }
   // Heard while the box is open.
@@ -72,6 +95,7 @@ void Game::DropOnDivisible() {
   ShowWrong();
   if (Ended()) return;
   AddScore(-3);
+  view_.Announce(WrongMoveAnnouncement(state_.scoreText));
 }
 
 void Game::DropOnNotDivisible() {
@@ -83,6 +107,7 @@ void Game::DropOnNotDivisible() {
     RemoveNumber(index);
     AddScore(1);
     PlaySound(texts::kLaserFile);
+    view_.Announce(RightMoveAnnouncement(state_.scoreText));
     return;
   }
   // Heard only once the player has closed the box.
@@ -90,6 +115,7 @@ void Game::DropOnNotDivisible() {
   if (Ended()) return;
   PlaySound(texts::kExplosionFile);
   AddScore(-3);
+  view_.Announce(WrongMoveAnnouncement(state_.scoreText));
 }
 
 void Game::Tick() {
@@ -140,6 +166,9 @@ void Game::CountDown() {
   --state_.remainingSeconds;
   state_.seconds -= 1.0F;  // 60 becomes 59 at once: the clock never shows 60
   SetText(TextId::Clock, state_.clockText, ClockText());
+  const std::string timeLeft =
+      TimeLeftAnnouncement(state_.hours, state_.minutes, static_cast<int>(state_.seconds));
+  if (!timeLeft.empty()) view_.Announce(timeLeft);
 }
 
 void Game::ExitGame() {
@@ -197,6 +226,60 @@ bool Game::BeginNumberDrag(int pressedIndex) {
   }
   state_.dragIconIndex = 0;  // every item's tag is 0: the hand
   return true;
+}
+
+void Game::PressKey(NumberKey key, int rowsPerPage) {
+  const auto count = static_cast<int>(state_.numbers.size());
+  const int current = state_.currentNumber;
+  const int page = std::max(1, rowsPerPage - 1);
+  int chosen = current;
+  switch (key) {
+    case NumberKey::Right:
+      MoveByKey(true);
+      return;
+    case NumberKey::Left:
+      MoveByKey(false);
+      return;
+    case NumberKey::Enter:
+    case NumberKey::Space:
+      if (!Ended() && !state_.exiting && count == 0) NewNumbers();
+      return;
+    case NumberKey::Up:
+      chosen = current - 1;
+      break;
+    case NumberKey::Down:
+      chosen = current + 1;
+      break;
+    case NumberKey::Home:
+      chosen = 0;
+      break;
+    case NumberKey::End:
+      chosen = count - 1;
+      break;
+    case NumberKey::PageUp:
+      chosen = current - page;
+      break;
+    case NumberKey::PageDown:
+      chosen = current + page;
+      break;
+  }
+  if (Ended() || state_.exiting || count == 0) return;
+  // As a list box does: with no current item, the first key makes the first one current.
+  SetCurrentNumber(current < 0 ? 0 : std::clamp(chosen, 0, count - 1));
+}
+
+void Game::MoveByKey(bool divisible) {
+  if (Ended() || state_.exiting || state_.currentNumber < 0) return;
+  const int index = state_.currentNumber;
+  const std::size_t before = state_.numbers.size();
+  if (divisible) {
+    DropOnDivisible();
+  } else {
+    DropOnNotDivisible();
+  }
+  // A right move took the number away: the next one takes its place, so the child can keep pressing.
+  const auto count = static_cast<int>(state_.numbers.size());
+  if (!Ended() && state_.numbers.size() < before && count > 0) SetCurrentNumber(std::min(index, count - 1));
 }
 
 void Game::ShowRecord() {

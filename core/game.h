@@ -12,6 +12,14 @@
 
 namespace vellatro {
 
+enum class NumberKey { Up, Down, Home, End, PageUp, PageDown, Right, Left, Enter, Space };
+
+// What a screen reader hears after a move and as time runs out, the score written as its label shows it.
+std::string RightMoveAnnouncement(const std::string& scoreText);
+std::string WrongMoveAnnouncement(const std::string& scoreText);
+// Nothing when no announcement is due at that clock.
+std::string TimeLeftAnnouncement(int hours, int minutes, int seconds);
+
 class Game {
  public:
   Game(Services services, GameView& view);
@@ -37,6 +45,11 @@ class Game {
   // true when a drag of the current item starts (its image is icon State().dragIconIndex), false when
   // there was no current item and a new batch was dealt instead.
   bool BeginNumberDrag(int pressedIndex);
+  // A key pressed on the number list. Movement keys choose the current number (the first of them makes the
+  // first number current); Right and Left judge the current number as a drop on the divisible or the
+  // not-divisible list does, and after a right move the number now standing in its place becomes current;
+  // Enter and Space deal a new batch when the list is empty. rowsPerPage: the rows the list shows at once.
+  void PressKey(NumberKey key, int rowsPerPage);
   // The window's close button: the program ends at once, without the exit sequence and without storing
   // anything; a routine waiting on a box goes no further.
   void EndNow();
@@ -56,6 +69,7 @@ class Game {
   void AddScore(int delta);
   void PlaySound(const char* file);
   void ShowWrong();
+  void MoveByKey(bool divisible);
   bool Ended() const { return state_.ended; }
   void ShowRecord();
   void SaveRecordIfBeaten();

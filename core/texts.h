@@ -20,6 +20,10 @@ inline constexpr const char* kRecordNotReadAtStart =
 inline constexpr const char* kRecordCompletedNextStart =
     ".\nAlla prossima partenza il gioco proverà a salvarlo per intero.";
 inline constexpr const char* kClockAtZero = "00:00:00";
+// How to play without the mouse, for the number list's tooltip and a screen reader.
+inline constexpr const char* kNumbersKeys =
+    "Frecce su e gi\u00f9: scegli il numero. Freccia a destra: divisibile per 3. Freccia a sinistra: non "
+    "divisibile. Se la lista \u00e8 vuota, Invio o Spazio: nuovi numeri.";
 inline constexpr const char* kLaserFile = "laser.wav";
 inline constexpr const char* kExplosionFile = "esplosi.wav";
 

@@ -133,6 +133,7 @@ class RecordingView final : public GameView {
   }
   void IconsTakeWindowBackground() override { iconsTookBackground = true; }
   void CenterWindow() override { centred = true; }
+  void Announce(const std::string& text) override { announced.push_back(text); }
 
   std::vector<std::string>& Items(ListId list) { return lists[static_cast<int>(list)]; }
   const std::string& Text(TextId id) { return texts[static_cast<int>(id)]; }
@@ -145,6 +146,7 @@ class RecordingView final : public GameView {
   int iconChanges = 0;
   bool iconsTookBackground = false;
   bool centred = false;
+  std::vector<std::string> announced;
 };
 
 }  // namespace vellatro::testing
