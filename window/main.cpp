@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "platform/posix/file_store_posix.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/single_game.h"
 #include "platform/qt/suoni_qt.h"
 #include "platform/standard_random.h"
 #include "window/frm_main.h"
@@ -26,7 +27,12 @@ int main(int argc, char* argv[]) {
   vellatro::QtTerminator terminator;
   vellatro::PosixFileStore files;
 
+  vellatro::SingleGame single(QString::fromStdString(folders.RecordFolder()));
+  if (!single.Claim()) return 0;
+
   vellatro::FrmMain frmMain;
+  QObject::connect(&single, &vellatro::SingleGame::CalledForward, &frmMain,
+                   [&frmMain] { vellatro::BringToFront(frmMain); });
   QApplication::setWindowIcon(frmMain.windowIcon());
   dialogs.SetOwner(&frmMain);
   vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# One game per user at a time, tried as a child who double-clicks twice would: a second launch while a game
+# runs ends at once with status 0 and the running game's window is the active one afterwards; a launch after
+# the first game was killed with SIGKILL starts normally; a launch whose record folder is a file still plays.
+# Usage: single_game.sh PATH/TO/vellatro OUTPUT_DIR
+set -euo pipefail
+# shellcheck source=tests/desktop/desktop.sh
+. "$(dirname "$0")/../desktop/desktop.sh"
+
+game=$(realpath "$1")
+out=$(mkdir -p "$2" && realpath "$2")
+rm -f "$out"/*.png "$out"/*.log
+
+work=$(mktemp -d /tmp/vellatro-single.XXXXXX)
+pids=()
+
+say() { echo "single: $*"; }
+fail() {
+  echo "single: FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
+  exit 1
+}
+cleanup() {
+  local status=$?
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  desktop_stop
+  cp "$work"/*.log "$out"/ 2>/dev/null || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/data"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+desktop_start "$work" 1280x1024x24 96 || fail "no desktop"
+export QT_QPA_PLATFORM=xcb
+
+active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'; }
+hex() { printf '0x%x' "$1"; }
+
+# Starts a game with data home $1; sets GAME_PID.
+launch() {
+  XDG_DATA_HOME="$1" "$game" >>"$work/game-$2.log" 2>&1 &
+  GAME_PID=$!
+  pids+=("$GAME_PID")
+}
+
+# Name and greeting answered: the main window shows and has the focus. Sets MAIN_ID.
+play_to_window() {
+  local pid=$1
+  wait_window '^Vellatro$' 30 "$pid" || fail "the name box did not appear"
+  wait_focus "$WIN_ID" 10 || fail "the name box never got the focus"
+  xdotool type --delay 40 "Anna"
+  xdotool key Return
+  wait_window '^Vellatro$' 10 "$pid" || fail "the greeting did not appear"
+  wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
+  xdotool key Return
+  wait_window '^Drag&Drop- Vellatro$' 20 "$pid" || fail "the main window did not appear"
+  MAIN_ID=$WIN_ID
+  wait_focus "$MAIN_ID" 10 || fail "the main window never got the focus"
+}
+
+# --- A game runs; a second launch ends at once and brings it forward -------------------------------------
+launch "$work/data" first
+first=$GAME_PID
+play_to_window "$first"
+say "first game's window $MAIN_ID is up"
+# Another program takes the focus, as a child's other click would.
+xmessage -center "un altro programma" &
+pids+=($!)
+wait_window '^xmessage$' 10 "$!" || fail "the other program's window did not appear"
+other=$WIN_ID
+desktop_until 5 sh -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')\" = $(printf '0x%x' "$other") ]" ||
+  fail "the other program never became active"
+
+started=$(now_us)
+set +e
+XDG_DATA_HOME="$work/data" timeout 20 "$game" >"$work/game-second.log" 2>&1
+status=$?
+set -e
+ended=$(now_us)
+took_ms=$(((ended - started) / 1000))
+say "second launch ended with status $status after $took_ms ms"
+[ "$status" -eq 0 ] || fail "the second launch ended with status $status"
+[ "$took_ms" -lt 10000 ] || fail "the second launch took $took_ms ms to end"
+if xdotool search --onlyvisible --name '^Vellatro$' >/dev/null 2>&1; then
+  fail "the second launch showed a box of its own"
+fi
+desktop_until 5 sh -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')\" = $(hex "$MAIN_ID") ]" ||
+  fail "the running game's window is not active: $(active) instead of $(hex "$MAIN_ID")"
+screenshot "$out/1-brought-forward.png"
+kill -0 "$first" || fail "the first game ended"
+
+# --- The first game killed: the next launch starts normally ---------------------------------------------
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+[ -e "$work/data/Vellatro/vellatro.lock" ] || say "no lock file left behind (nothing stale to test)"
+launch "$work/data" after-kill
+after_kill=$GAME_PID
+play_to_window "$after_kill"
+screenshot "$out/2-after-kill.png"
+say "a launch after SIGKILL plays"
+kill -9 "$after_kill"
+wait "$after_kill" 2>/dev/null || true
+
+# --- A record folder that is a file: the game still plays ------------------------------------------------
+mkdir -p "$work/spoilt"
+printf 'non una cartella' >"$work/spoilt/Vellatro"
+launch "$work/spoilt" spoilt
+spoilt=$GAME_PID
+wait_window '^Vellatro$' 30 "$spoilt" || fail "the name box did not appear with the folder spoilt"
+wait_focus "$WIN_ID" 10 || fail "the name box never got the focus"
+xdotool type --delay 40 "Bea"
+xdotool key Return
+wait_window '^Vellatro$' 10 "$spoilt" || fail "the greeting did not appear"
+wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
+xdotool key Return
+# The record cannot be read: its box says so in Italian, then the window shows.
+wait_window '^Vellatro$' 10 "$spoilt" || fail "no box told that the record cannot be read"
+wait_focus "$WIN_ID" 10 || fail "the record box never got the focus"
+screenshot "$out/3-spoilt-record-box.png"
+xdotool key Return
+wait_window '^Drag&Drop- Vellatro$' 20 "$spoilt" || fail "the window did not show with the folder spoilt"
+screenshot "$out/4-spoilt-window.png"
+kill -0 "$spoilt" || fail "the game ended with the folder spoilt"
+say "PASS"
