@@ -69,7 +69,8 @@ desktop_start() {
     Xvfb -displayfd 3 "${args[@]}" 3>"$work/display" 2>"$work/xvfb.log" &
     XVFB_PID=$!
     desktop_until 15 test -s "$work/display" || { desktop_say "Xvfb did not start: $(cat "$work/xvfb.log")"; return 1; }
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
     desktop_until 15 xdpyinfo || { desktop_say "display $DISPLAY does not answer"; return 1; }
   fi
   desktop_track "$XVFB_PID"
