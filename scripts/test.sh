@@ -9,11 +9,13 @@ scripts/install-deps.sh
 stage() { printf '\n==== %s\n' "$*"; }
 
 stage "Windows executables"
-windows_dir=""
-if [ -x scripts/test-windows.sh ]; then
-  scripts/test-windows.sh
-  windows_dir="$PWD/build"
+# A script that lost its run bit must not quietly leave the Windows tests out.
+if [ ! -x scripts/test-windows.sh ]; then
+  echo "scripts/test-windows.sh is not executable: the Windows stage cannot run (chmod +x it)" >&2
+  exit 1
 fi
+scripts/test-windows.sh
+windows_dir="$PWD/build"
 
 stage "Configure and build (Linux)"
 cmake --preset default -DVELLATRO_WINDOWS_BUILD_DIR="$windows_dir" >/dev/null
