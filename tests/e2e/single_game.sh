@@ -23,6 +23,7 @@ fail() {
 }
 cleanup() {
   local status=$?
+  # Killed, not ended through Exit: this test is about launches, and a kill is one of them.
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   desktop_stop
   cp "$work"/*.log "$out"/ 2>/dev/null || true
@@ -48,16 +49,22 @@ launch() {
   pids+=("$GAME_PID")
 }
 
-# Name and greeting answered: the main window shows and has the focus. Sets MAIN_ID.
-play_to_window() {
-  local pid=$1
+# Answers the name box and the greeting of the game PID with NAME.
+answer_name_and_greeting() {
+  local pid=$1 name=$2
   wait_window '^Vellatro$' 30 "$pid" || fail "the name box did not appear"
   wait_focus "$WIN_ID" 10 || fail "the name box never got the focus"
-  xdotool type --delay 40 "Anna"
+  xdotool type --delay 40 "$name"
   xdotool key Return
   wait_window '^Vellatro$' 10 "$pid" || fail "the greeting did not appear"
   wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
   xdotool key Return
+}
+
+# Name and greeting answered: the main window shows and has the focus. Sets MAIN_ID.
+play_to_window() {
+  local pid=$1
+  answer_name_and_greeting "$pid" Anna
   wait_window '^Drag&Drop- Vellatro$' 20 "$pid" || fail "the main window did not appear"
   MAIN_ID=$WIN_ID
   wait_focus "$MAIN_ID" 10 || fail "the main window never got the focus"
@@ -111,13 +118,7 @@ mkdir -p "$work/spoilt"
 printf 'non una cartella' >"$work/spoilt/Vellatro"
 launch "$work/spoilt" spoilt
 spoilt=$GAME_PID
-wait_window '^Vellatro$' 30 "$spoilt" || fail "the name box did not appear with the folder spoilt"
-wait_focus "$WIN_ID" 10 || fail "the name box never got the focus"
-xdotool type --delay 40 "Bea"
-xdotool key Return
-wait_window '^Vellatro$' 10 "$spoilt" || fail "the greeting did not appear"
-wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
-xdotool key Return
+answer_name_and_greeting "$spoilt" Bea
 # The record cannot be read: its box says so in Italian, then the window shows.
 wait_window '^Vellatro$' 10 "$spoilt" || fail "no box told that the record cannot be read"
 wait_focus "$WIN_ID" 10 || fail "the record box never got the focus"
