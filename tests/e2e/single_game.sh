@@ -70,35 +70,42 @@ play_to_window() {
   wait_focus "$MAIN_ID" 10 || fail "the main window never got the focus"
 }
 
+# active_is ID: the window manager's active window is ID.
+active_is() { [ "$(active)" = "$(hex "$1")" ]; }
+
+# Another program takes the focus, as a child's other click would; then a second launch must end at once,
+# with status 0 and no box of its own (BOXES: how many the game itself shows), leaving TARGET (the game's
+# window or the box it shows) active. second_launch_brings_forward TARGET PICTURE BOXES
+second_launch_brings_forward() {
+  local target=$1 picture=$2 boxes=$3
+  xmessage -center "un altro programma" &
+  local other_pid=$!
+  pids+=("$other_pid")
+  wait_window '^xmessage$' 10 "$other_pid" || fail "the other program's window did not appear"
+  desktop_until 5 active_is "$WIN_ID" || fail "the other program never became active"
+  local started ended status
+  started=$(now_us)
+  set +e
+  XDG_DATA_HOME="$work/data" timeout 20 "$game" >>"$work/game-second.log" 2>&1
+  status=$?
+  set -e
+  ended=$(now_us)
+  say "second launch ended with status $status after $(((ended - started) / 1000)) ms"
+  [ "$status" -eq 0 ] || fail "the second launch ended with status $status"
+  [ $(((ended - started) / 1000)) -lt 10000 ] || fail "the second launch took too long to end"
+  [ "$(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null | wc -l)" -le "$boxes" ] ||
+    fail "the second launch showed a box of its own"
+  desktop_until 5 active_is "$target" || fail "the game is not active: $(active) instead of $(hex "$target")"
+  screenshot "$out/$picture.png"
+  kill "$other_pid" 2>/dev/null || true
+}
+
 # --- A game runs; a second launch ends at once and brings it forward -------------------------------------
 launch "$work/data" first
 first=$GAME_PID
 play_to_window "$first"
 say "first game's window $MAIN_ID is up"
-# Another program takes the focus, as a child's other click would.
-xmessage -center "un altro programma" &
-pids+=($!)
-wait_window '^xmessage$' 10 "$!" || fail "the other program's window did not appear"
-other=$WIN_ID
-desktop_until 5 sh -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')\" = $(printf '0x%x' "$other") ]" ||
-  fail "the other program never became active"
-
-started=$(now_us)
-set +e
-XDG_DATA_HOME="$work/data" timeout 20 "$game" >"$work/game-second.log" 2>&1
-status=$?
-set -e
-ended=$(now_us)
-took_ms=$(((ended - started) / 1000))
-say "second launch ended with status $status after $took_ms ms"
-[ "$status" -eq 0 ] || fail "the second launch ended with status $status"
-[ "$took_ms" -lt 10000 ] || fail "the second launch took $took_ms ms to end"
-if xdotool search --onlyvisible --name '^Vellatro$' >/dev/null 2>&1; then
-  fail "the second launch showed a box of its own"
-fi
-desktop_until 5 sh -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')\" = $(hex "$MAIN_ID") ]" ||
-  fail "the running game's window is not active: $(active) instead of $(hex "$MAIN_ID")"
-screenshot "$out/1-brought-forward.png"
+second_launch_brings_forward "$MAIN_ID" 1-window-brought-forward 0
 kill -0 "$first" || fail "the first game ended"
 
 # --- The first game killed: the next launch starts normally ---------------------------------------------
@@ -107,8 +114,15 @@ wait "$first" 2>/dev/null || true
 [ -e "$work/data/Vellatro/vellatro.lock" ] || say "no lock file left behind (nothing stale to test)"
 launch "$work/data" after-kill
 after_kill=$GAME_PID
-play_to_window "$after_kill"
-screenshot "$out/2-after-kill.png"
+# While this game asks the name, a second launch brings the box forward.
+wait_window '^Vellatro$' 30 "$after_kill" || fail "the name box did not appear after the kill"
+second_launch_brings_forward "$WIN_ID" 2-name-box-brought-forward 1
+xdotool key Escape
+wait_window '^Vellatro$' 10 "$after_kill" || fail "the greeting did not appear"
+wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
+xdotool key Return
+wait_window '^Drag&Drop- Vellatro$' 20 "$after_kill" || fail "the main window did not appear after the kill"
+screenshot "$out/3-after-kill.png"
 say "a launch after SIGKILL plays"
 kill -9 "$after_kill"
 wait "$after_kill" 2>/dev/null || true
@@ -122,9 +136,9 @@ answer_name_and_greeting "$spoilt" Bea
 # The record cannot be read: its box says so in Italian, then the window shows.
 wait_window '^Vellatro$' 10 "$spoilt" || fail "no box told that the record cannot be read"
 wait_focus "$WIN_ID" 10 || fail "the record box never got the focus"
-screenshot "$out/3-spoilt-record-box.png"
+screenshot "$out/4-spoilt-record-box.png"
 xdotool key Return
 wait_window '^Drag&Drop- Vellatro$' 20 "$spoilt" || fail "the window did not show with the folder spoilt"
-screenshot "$out/4-spoilt-window.png"
+screenshot "$out/5-spoilt-window.png"
 kill -0 "$spoilt" || fail "the game ended with the folder spoilt"
 say "PASS"
