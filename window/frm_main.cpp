@@ -4,14 +4,19 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QWindow>
+#include <optional>
 
+#include "core/texts.h"
+#include "window/announcer.h"
 #include "window/number_drag.h"
+#include "window/number_list.h"
 #include "window/pictures.h"
 #include "window/task_bar.h"
 #include "window/time_format.h"
@@ -50,6 +55,36 @@ QFont UiFont(const layout::Font& look) {
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The keys the game takes on the number list; the keypad's count as the others.
+std::optional<NumberKey> NumberKeyOf(const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
+  switch (event.key()) {
+    case Qt::Key_Up:
+      return NumberKey::Up;
+    case Qt::Key_Down:
+      return NumberKey::Down;
+    case Qt::Key_Home:
+      return NumberKey::Home;
+    case Qt::Key_End:
+      return NumberKey::End;
+    case Qt::Key_PageUp:
+      return NumberKey::PageUp;
+    case Qt::Key_PageDown:
+      return NumberKey::PageDown;
+    case Qt::Key_Right:
+      return NumberKey::Right;
+    case Qt::Key_Left:
+      return NumberKey::Left;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return NumberKey::Enter;
+    case Qt::Key_Space:
+      return NumberKey::Space;
+    default:
+      return std::nullopt;
+  }
+}
 
 // Record texts keep the line ending they were stored with; the label shows the line alone.
 QString WithoutLineEnd(const std::string& text) {
@@ -113,16 +148,21 @@ void FrmMain::BuildControls() {
   connect(command2_, &QToolButton::clicked, this, [this] {
     if (game_ != nullptr) game_->NewNumbers();
   });
+  cmdExit_->installEventFilter(this);
+  command2_->installEventFilter(this);
+  setTabOrder(numeri_, command2_);
+  setTabOrder(command2_, cmdExit_);
   BuildIcons();
   BuildStatusBar();
   BuildMenu();
+  announcer_ = new Announcer(*this, *statusBar());
 
   setFixedSize(PixelsX(kClientWidth), menuBar()->sizeHint().height() + PixelsY(kClientHeight));
 
+  numeri_->SetKeyHandler([this](const QKeyEvent& event) { NumberKeyPressed(event); });
   drag_ = std::make_unique<NumberDrag>(
-      *List(ListId::Numbers),
-      NumberDrag::Hooks{[this](int row) { return game_ != nullptr && game_->BeginNumberDrag(row); },
-                        [this] { return DragImage(); }, [this](QWidget* over) { DropOver(over); }});
+      *numeri_, NumberDrag::Hooks{[this](int row) { return game_ != nullptr && game_->BeginNumberDrag(row); },
+                                  [this] { return DragImage(); }, [this](QWidget* over) { DropOver(over); }});
   if (game_ != nullptr) Replay(game_->State(), *this);
   // Painted once onto a single pixel: styles, layouts, fonts and the glyphs of every text are made ready
   // now, while the child reads the box, rather than when the window first shows. The lists are empty yet,
@@ -145,7 +185,17 @@ QSize FrmMain::PictureSize(const layout::ButtonPicture& picture) const {
 
 void FrmMain::BuildLists() {
   for (const layout::List& spec : layout::kLists) {
-    auto* list = new QListWidget(client_);
+    QListWidget* list = nullptr;
+    if (spec.id == ListId::Numbers) {
+      numeri_ = new NumberList(client_);
+      numeri_->setToolTip(Text(texts::kNumbersKeys));
+      numeri_->setAccessibleDescription(Text(texts::kNumbersKeys));
+      list = numeri_;
+    } else {
+      list = new QListWidget(client_);
+      // Only drops land there: Tab goes from the number list to the buttons.
+      list->setFocusPolicy(Qt::NoFocus);
+    }
     list->setObjectName(Text(spec.name));
     list->setGeometry(PixelsOf(spec.place));
     list->setFont(UiFont(spec.font));
@@ -160,8 +210,6 @@ void FrmMain::BuildLists() {
       colours.setColor(group, QPalette::HighlightedText, Rgb(kWhite));
     }
     list->setPalette(colours);
-    // The game alone moves the current number: keys must not move it behind its back.
-    if (spec.id == ListId::Numbers) list->setFocusPolicy(Qt::NoFocus);
     lists_[static_cast<std::size_t>(spec.id)] = list;
   }
 }
@@ -299,7 +347,10 @@ void FrmMain::ItemInserted(ListId list, int index, const std::string& text) {
 
 void FrmMain::ItemRemoved(ListId list, int index) {
   if (client_ == nullptr) return;
-  delete List(list)->takeItem(index);
+  QListWidget* shown = List(list);
+  // A list view makes the next item current when the current one goes: only the game chooses it.
+  if (shown->currentRow() == index) shown->setCurrentRow(-1);
+  delete shown->takeItem(index);
 }
 
 void FrmMain::CurrentNumberChanged(int index) {
@@ -322,6 +373,8 @@ void FrmMain::TextChanged(TextId id, const std::string& text) {
 
 void FrmMain::NewNumbersOfferChanged(bool shown) {
   if (client_ == nullptr) return;
+  // The button pressed by key goes away: the new numbers have the focus, not the next button.
+  if (!shown && command2_->hasFocus()) numeri_->setFocus(Qt::OtherFocusReason);
   command2_->setVisible(shown);
 }
 
@@ -356,17 +409,48 @@ QCursor FrmMain::DragImage() const {
   return QCursor(image, hotSpot.x(), hotSpot.y());
 }
 
+void FrmMain::Announce(const std::string& text) {
+  if (client_ == nullptr) return;
+  announcer_->Say(QString::fromStdString(text));
+}
+
 void FrmMain::DropOver(QWidget* over) {
   for (QWidget* widget = over; widget != nullptr; widget = widget->parentWidget()) {
     if (widget == List(ListId::Divisible)) {
-      game_->DropOnDivisible();
+      RunAndRefocus([this] { game_->DropOnDivisible(); });
       return;
     }
     if (widget == List(ListId::NotDivisible)) {
-      game_->DropOnNotDivisible();
+      RunAndRefocus([this] { game_->DropOnNotDivisible(); });
       return;
     }
   }
+}
+
+void FrmMain::NumberKeyPressed(const QKeyEvent& event) {
+  const std::optional<NumberKey> key = NumberKeyOf(event);
+  if (!key || game_ == nullptr || drag_->Armed()) return;
+  RunAndRefocus([this, key] { game_->PressKey(*key, numeri_->RowsShown()); });
+}
+
+void FrmMain::RunAndRefocus(const std::function<void()>& routine) {
+  const bool wasActive = isActiveWindow();
+  routine();
+  if (game_->State().ended) return;
+  numeri_->setFocus(Qt::OtherFocusReason);
+  // The window manager may leave the focus nowhere once the box has gone.
+  if (wasActive && !isActiveWindow()) activateWindow();
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != cmdExit_ && watched != command2_)) return false;
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) ||
+      (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    return false;
+  }
+  if (!key.isAutoRepeat()) static_cast<QToolButton*>(watched)->click();
+  return true;
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
@@ -377,6 +461,9 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 void FrmMain::showEvent(QShowEvent* event) {
   KeepOffTaskBar(*this);
   QMainWindow::showEvent(event);
+  // The closed greeting leaves the focus nowhere: the window asks for it, and keys go to the numbers.
+  if (numeri_ != nullptr) numeri_->setFocus(Qt::ActiveWindowFocusReason);
+  activateWindow();
 }
 
 }  // namespace vellatro

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,9 @@
 
 namespace vellatro {
 
+class Announcer;
 class NumberDrag;
+class NumberList;
 
 class FrmMain final : public QMainWindow, public GameView {
   Q_OBJECT
@@ -44,11 +47,15 @@ class FrmMain final : public QMainWindow, public GameView {
   void IconVisibilityChanged(int icon, bool visible) override;
   void IconsTakeWindowBackground() override;
   void CenterWindow() override;
+  // Said to a screen reader once the window is active, never shown.
+  void Announce(const std::string& text) override;
 
  protected:
   // The title bar's close button ends the program at once, without the exit sequence.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Enter on a focused button presses it, as Space does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A label showing a text of the game, with its table row.
@@ -72,6 +79,9 @@ class FrmMain final : public QMainWindow, public GameView {
   void DropOver(QWidget* over);
   QCursor DragImage() const;
   void ShowTimeOfDay();
+  void NumberKeyPressed(const QKeyEvent& event);
+  // Runs a routine that may open a box; once the box has closed, the number list has the focus again.
+  void RunAndRefocus(const std::function<void()>& routine);
 
   Game* game_ = nullptr;
   qreal dpiX_;
@@ -85,7 +95,9 @@ class FrmMain final : public QMainWindow, public GameView {
   QLabel* timePanel_ = nullptr;
   QString timePanelText_;
   QTimer timeOfDay_;
+  NumberList* numeri_ = nullptr;
   std::unique_ptr<NumberDrag> drag_;
+  Announcer* announcer_ = nullptr;
   QMetaObject::Connection buildOnFocus_;
 };
 

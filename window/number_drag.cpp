@@ -6,7 +6,28 @@
 
 namespace vellatro {
 
-NumberDrag::NumberDrag(QListWidget& source, Hooks hooks) : source_(source), hooks_(std::move(hooks)) {
+namespace {
+
+// Installed on the application while a drag is under way.
+class KeyBlock final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    static_cast<void>(watched);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+        type != QEvent::Shortcut) {
+      return false;
+    }
+    // Taken as handled: no shortcut such as Alt+X fires, and no widget sees the key.
+    event->accept();
+    return true;
+  }
+};
+
+}  // namespace
+
+NumberDrag::NumberDrag(QListWidget& source, Hooks hooks)
+    : source_(source), hooks_(std::move(hooks)), keyBlock_(std::make_unique<KeyBlock>()) {
   source_.viewport()->installEventFilter(this);
 }
 
@@ -40,6 +61,7 @@ void NumberDrag::Press(const QMouseEvent& event) {
   const int row = source_.indexAt(event.position().toPoint()).row();
   if (!hooks_.begin(row)) return;
   armed_ = true;
+  QCoreApplication::instance()->installEventFilter(keyBlock_.get());
   button_ = event.button();
   pressedAt_ = event.globalPosition().toPoint();
 }
@@ -71,6 +93,8 @@ void NumberDrag::Release(const QMouseEvent& event) {
 void NumberDrag::Cancel() {
   if (showing_) QGuiApplication::restoreOverrideCursor();
   showing_ = false;
+  if (armed_ && QCoreApplication::instance() != nullptr)
+    QCoreApplication::instance()->removeEventFilter(keyBlock_.get());
   armed_ = false;
   button_ = Qt::NoButton;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Dragging a number out of the number list, built from the press, the moves and the release themselves
 // (a QDrag runs its own loop, which neither the offscreen platform nor QTest can drive). While the drag
-// is under way an override cursor shows the drag image where the pointer is.
+// is under way an override cursor shows the drag image where the pointer is. A finger works too: Qt turns
+// a touch that no widget takes into these mouse events. From the press to the release no key does anything,
+// in the list or anywhere else in the program.
 
 #include <QCursor>
 #include <QListWidget>
 #include <QObject>
 #include <QPoint>
 #include <functional>
+#include <memory>
 
 namespace vellatro {
 
@@ -33,6 +36,8 @@ class NumberDrag final : public QObject {
 
   // The drag shows: the pointer has moved past the start distance with the button held.
   bool Showing() const { return showing_; }
+  // A press on the list started a drag that is not over yet, shown or not.
+  bool Armed() const { return armed_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +54,7 @@ class NumberDrag final : public QObject {
   bool showing_ = false;
   Qt::MouseButton button_ = Qt::NoButton;
   QPoint pressedAt_;
+  std::unique_ptr<QObject> keyBlock_;
 };
 
 }  // namespace vellatro

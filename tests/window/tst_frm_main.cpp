@@ -1,15 +1,21 @@
 #include "tests/window/tst_frm_main.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointingDevice>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/texts.h"
@@ -624,6 +630,453 @@ void FrmMainTest::everyControlHasAnItalianAccessibleName() {
   }
   QCOMPARE(Control(QStringLiteral("tempo"))->accessibleName(), QStringLiteral("Tempo restante: 00:05:00"));
   QCOMPARE(Control(QStringLiteral("Label12"))->accessibleName(), QString::fromUtf8("Il record è di"));
+}
+
+// ---- Playing without the mouse
+// ------------------------------------------------------------------------------
+
+namespace {
+
+// A list of keys as written in menus, "Down Ctrl+A PgDown".
+QList<QKeyCombination> KeysOf(const QString& written) {
+  QList<QKeyCombination> keys;
+  for (const QString& one : written.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    keys << QKeySequence(one, QKeySequence::PortableText)[0];
+  }
+  return keys;
+}
+
+QString SoundOf(bool laser) { return SoundEntry(laser ? "laser.wav" : "esplosi.wav"); }
+
+// The row a list box's Page Down reaches from the top: the last one it shows whole.
+int LastWholeRow(const QListWidget& list) {
+  int last = -1;
+  for (int row = 0; row < list.count(); ++row) {
+    if (list.viewport()->rect().contains(list.visualItemRect(list.item(row)))) last = row;
+  }
+  return last;
+}
+
+}  // namespace
+
+// As the program shows it: the window asks to be the active one, and keys go to it.
+void FrmMainTest::StartActive() {
+  Start();
+  QVERIFY(QTest::qWaitForWindowActive(&Window()));
+}
+
+void FrmMainTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(Window().windowHandle(), key, modifiers);
+}
+
+// Home, then Down until the number is current: how a child without a mouse reaches it.
+void FrmMainTest::ChooseByKeys(const QString& number) {
+  const auto found = Numbers()->findItems(number, Qt::MatchExactly);
+  QCOMPARE(found.size(), 1);
+  const int row = Numbers()->row(found.first());
+  Press(Qt::Key_Home);
+  for (int down = 0; down < row; ++down) Press(Qt::Key_Down);
+  QCOMPARE(Numbers()->currentRow(), row);
+  QCOMPARE(TheGame().State().currentNumber, row);
+}
+
+// What the window has handed a screen reader so far, oldest first.
+QStringList FrmMainTest::Announced() {
+  QStringList texts;
+  for (QWidget* notice : Window().statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(notice);
+    if (accessible != nullptr && accessible->role() == QAccessible::Notification) {
+      texts << accessible->text(QAccessible::Name);
+    }
+  }
+  return texts;
+}
+
+// The closed greeting left no window active under openbox: Alt+X did nothing until a click. The keys must
+// work at once, and no number is current before the first key.
+void FrmMainTest::windowShowsActiveWithTheFocusOnTheNumbers() {
+  Start();
+  QVERIFY(QTest::qWaitForWindowActive(&Window()));
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+  QCOMPARE(Numbers()->currentRow(), -1);
+  QVERIFY(Numbers()->selectedItems().isEmpty());
+  QCOMPARE(TheGame().State().currentNumber, -1);
+}
+
+namespace {
+constexpr int kLastWhole = -100;  // the last row the list showed whole before the keys
+}  // namespace
+
+void FrmMainTest::keysChooseTheCurrentNumberThroughTheGame_data() {
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<int>("row");
+  QTest::newRow("Down with none current: the first") << "Down" << 0;
+  QTest::newRow("Up with none current: the first too") << "Up" << 0;
+  QTest::newRow("Down Down Down Up") << "Down Down Down Up" << 1;
+  QTest::newRow("End with none current: the first, as any first key") << "End" << 0;
+  QTest::newRow("End: the last") << "Down End" << kBatchSize - 1;
+  QTest::newRow("End Down: stays on the last") << "Down End Down" << kBatchSize - 1;
+  QTest::newRow("End Home: the first") << "End Home" << 0;
+  QTest::newRow("Home Up: stays on the first") << "Home Up" << 0;
+  QTest::newRow("Page Down: the last row shown") << "Down PgDown" << kLastWhole;
+  QTest::newRow("Page Down, Page Up: back to the first") << "Down PgDown PgUp" << 0;
+  QTest::newRow("keypad arrows") << "Num+Down Num+Down" << 1;
+  // A list view jumps to the first number starting with what is typed: here 3 would reach 300.
+  QTest::newRow("a typed digit jumps nowhere") << "Down 3" << 0;
+  QTest::newRow("a typed digit with none current") << "3 0" << -1;
+  QTest::newRow("Ctrl+A, F2, Escape, Delete, a letter: nothing")
+      << "Down Ctrl+A F2 Esc Del A Shift+Down" << 0;
+}
+
+void FrmMainTest::keysChooseTheCurrentNumberThroughTheGame() {
+  QFETCH(QString, keys);
+  QFETCH(int, row);
+  StartActive();
+  if (row == kLastWhole) {
+    row = LastWholeRow(*Numbers());
+    QVERIFY(row > 0 && row < kBatchSize - 1);
+  }
+  for (const QKeyCombination key : KeysOf(keys)) Press(key.key(), key.keyboardModifiers());
+
+  QCOMPARE(TheGame().State().currentNumber, row);
+  QCOMPARE(Numbers()->currentRow(), row);
+  // One highlight, on the number the game will judge, and in sight.
+  if (row < 0) {
+    QVERIFY(Numbers()->selectedItems().isEmpty());
+  } else {
+    QCOMPARE(Numbers()->selectedItems(), QList<QListWidgetItem*>{Numbers()->item(row)});
+    QVERIFY(Numbers()->viewport()->rect().contains(Numbers()->visualItemRect(Numbers()->item(row))));
+  }
+  QCOMPARE(Numbers()->count(), kBatchSize);
+  QVERIFY(rig_->log.empty());
+}
+
+void FrmMainTest::arrowsJudgeTheCurrentNumber_data() {
+  QTest::addColumn<QString>("number");  // "" for none current
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QStringList>("journal");
+  QTest::addColumn<QString>("score");
+  QTest::addColumn<QString>("landed");  // a list's name, "" when the number stays
+  QTest::addColumn<QStringList>("announced");
+  QTest::newRow("Right on 300: onto the divisible list")
+      << "300" << int(Qt::Key_Right) << QStringList{SoundOf(true)} << "1"
+      << "lstpari" << QStringList{"Giusto, ora hai 1 punto"};
+  QTest::newRow("Right on 302: wrong, explosion heard while the box is open")
+      << "302" << int(Qt::Key_Right) << QStringList{SoundOf(false), kWrongBox} << "-3"
+      << "" << QStringList{"Ora hai -3 punti"};
+  QTest::newRow("Left on 205: onto the not-divisible list")
+      << "205" << int(Qt::Key_Left) << QStringList{SoundOf(true)} << "1"
+      << "lstdispari" << QStringList{"Giusto, ora hai 1 punto"};
+  QTest::newRow("Left on 210: wrong, explosion after the box")
+      << "210" << int(Qt::Key_Left) << QStringList{kWrongBox, SoundOf(false)} << "-3"
+      << "" << QStringList{"Ora hai -3 punti"};
+  QTest::newRow("Right with none current: nothing") << "" << int(Qt::Key_Right) << QStringList{} << "0"
+                                                    << "" << QStringList{};
+  QTest::newRow("Left with none current: nothing") << "" << int(Qt::Key_Left) << QStringList{} << "0"
+                                                   << "" << QStringList{};
+}
+
+void FrmMainTest::arrowsJudgeTheCurrentNumber() {
+  QFETCH(QString, number);
+  QFETCH(int, key);
+  QFETCH(QStringList, journal);
+  QFETCH(QString, score);
+  QFETCH(QString, landed);
+  QFETCH(QStringList, announced);
+  StartActive();
+  int row = -1;
+  QString next;
+  if (!number.isEmpty()) {
+    ChooseByKeys(number);
+    if (QTest::currentTestFailed()) return;
+    row = Numbers()->currentRow();
+    next = Numbers()->item(row + 1)->text();
+  }
+  rig_->log.clear();
+
+  Press(static_cast<Qt::Key>(key));
+
+  QCOMPARE(Entries(rig_->log), journal);
+  QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), score);
+  for (const char* list : {"lstpari", "lstdispari"}) {
+    const QString name = QString::fromLatin1(list);
+    QCOMPARE(Items(*Control<QListWidget>(name)), name == landed ? QStringList{number} : QStringList{});
+  }
+  // After a right move the number that took its place is current, so the child can keep pressing.
+  QCOMPARE(Numbers()->currentRow(), row);
+  QCOMPARE(TheGame().State().currentNumber, row);
+  if (row >= 0) QCOMPARE(Numbers()->currentItem()->text(), landed.isEmpty() ? number : next);
+  QTRY_COMPARE(Announced(), announced);
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+}
+
+void FrmMainTest::keysAloneSortAWholeBatchAndDealTheNext_data() {
+  QTest::addColumn<int>("deal");
+  QTest::newRow("Enter") << int(Qt::Key_Return);
+  QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void FrmMainTest::keysAloneSortAWholeBatchAndDealTheNext() {
+  QFETCH(int, deal);
+  StartActive();
+  Press(static_cast<Qt::Key>(deal));
+  QCOMPARE(Numbers()->count(), kBatchSize);  // only an empty list takes a new batch
+
+  Press(Qt::Key_Down);
+  while (Numbers()->count() > 0) {
+    const int row = Numbers()->currentRow();
+    QVERIFY(row >= 0);
+    const int before = Numbers()->count();
+    Press(Numbers()->item(row)->text().toInt() % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
+    QCOMPARE(Numbers()->count(), before - 1);
+    // The next number stands in the moved one's place, or the last one when the last has gone.
+    QCOMPARE(Numbers()->currentRow(), std::min(row, before - 2));
+  }
+  QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), QString::number(kBatchSize));
+  QCOMPARE(Items(*Control<QListWidget>(QStringLiteral("lstpari"))).size() +
+               Items(*Control<QListWidget>(QStringLiteral("lstdispari"))).size(),
+           kBatchSize);
+
+  TheGame().Tick();
+  QVERIFY(Control(QStringLiteral("Command2"))->isVisible());
+  rig_->random.draws = {0.0F, 0.99F};
+  Press(static_cast<Qt::Key>(deal));
+  QCOMPARE(Numbers()->count(), kBatchSize);
+  QVERIFY(Control(QStringLiteral("Command2"))->isHidden());
+  QCOMPARE(Numbers()->currentRow(), -1);
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+}
+
+void FrmMainTest::tabGoesBetweenTheNumbersAndTheButtons_data() {
+  QTest::addColumn<bool>("offered");  // "Nuovi numeri" shows
+  QTest::addColumn<bool>("backwards");
+  QTest::addColumn<QStringList>("focused");
+  QTest::newRow("Tab") << false << false << QStringList{"cmdExit", "numeri", "cmdExit"};
+  QTest::newRow("Tab with Nuovi numeri") << true << false << QStringList{"Command2", "cmdExit", "numeri"};
+  QTest::newRow("Shift+Tab with Nuovi numeri")
+      << true << true << QStringList{"cmdExit", "Command2", "numeri"};
+}
+
+void FrmMainTest::tabGoesBetweenTheNumbersAndTheButtons() {
+  QFETCH(bool, offered);
+  QFETCH(bool, backwards);
+  QFETCH(QStringList, focused);
+  StartActive();
+  if (offered) {
+    Press(Qt::Key_Down);
+    while (Numbers()->count() > 0) {
+      Press(Numbers()->currentItem()->text().toInt() % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
+    }
+    TheGame().Tick();
+    QVERIFY(Control(QStringLiteral("Command2"))->isVisible());
+    rig_->log.clear();
+  }
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+  QStringList seen;
+  for (int press = 0; press < focused.size(); ++press) {
+    Press(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    seen << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(seen, focused);
+  QVERIFY(rig_->log.empty());
+}
+
+void FrmMainTest::enterAndSpacePressTheFocusedButton_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  QTest::newRow("Enter on Nuovi numeri") << "Command2" << int(Qt::Key_Return);
+  QTest::newRow("Space on Nuovi numeri") << "Command2" << int(Qt::Key_Space);
+  QTest::newRow("Enter on Exit") << "cmdExit" << int(Qt::Key_Return);
+  QTest::newRow("Space on Exit") << "cmdExit" << int(Qt::Key_Space);
+}
+
+void FrmMainTest::enterAndSpacePressTheFocusedButton() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  StartActive();
+  const bool exit = button == QStringLiteral("cmdExit");
+  if (!exit) {
+    Press(Qt::Key_Down);
+    while (Numbers()->count() > 0) {
+      Press(Numbers()->currentItem()->text().toInt() % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
+    }
+    TheGame().Tick();
+  }
+  Press(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), Control(button));
+  rig_->log.clear();
+  rig_->random.draws = {0.0F, 0.99F};
+
+  Press(static_cast<Qt::Key>(key));
+
+  if (exit) {
+    QCOMPARE(Entries(rig_->log),
+             (QStringList{"box:Ciao a presto. Ore 300|0|Data 12/12/2026",
+                          "box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro", "end"}));
+    return;
+  }
+  QCOMPARE(Numbers()->count(), kBatchSize);
+  QVERIFY(Control(button)->isHidden());
+  // The button has gone: the new numbers take the keys.
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+}
+
+// A wrong move opens a box, which takes the keys; the child goes on with the arrows once it closes.
+void FrmMainTest::focusComesBackToTheNumbersWhenTheBoxCloses() {
+  StartActive();
+  ChooseByKeys(QStringLiteral("302"));
+  bool boxHadTheKeys = false;
+  rig_->dialogs.whileOpen = [&boxHadTheKeys](const std::string&) {
+    QMessageBox box;
+    box.setText(QStringLiteral("Hai sbagliato"));
+    QTimer::singleShot(0, &box, [&box, &boxHadTheKeys] {
+      boxHadTheKeys = QTest::qWaitForWindowActive(&box) && QApplication::focusWidget() != nullptr &&
+                      QApplication::focusWidget()->window() == &box;
+      box.accept();
+    });
+    box.exec();
+  };
+  Press(Qt::Key_Right);
+  QVERIFY(boxHadTheKeys);
+  QVERIFY(QTest::qWaitForWindowActive(&Window()));
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+  QTRY_COMPARE(Announced(), QStringList{"Ora hai -3 punti"});
+  const int row = Numbers()->currentRow();
+  Press(Qt::Key_Down);
+  QCOMPARE(Numbers()->currentRow(), row + 1);
+}
+
+void FrmMainTest::keysDoNothingDuringAMouseDrag_data() {
+  QTest::addColumn<QString>("keys");
+  QTest::newRow("Right") << "Right";
+  QTest::newRow("Left") << "Left";
+  QTest::newRow("Down") << "Down";
+  QTest::newRow("Alt+X") << "Alt+X";
+  QTest::newRow("Tab") << "Tab";
+}
+
+void FrmMainTest::keysDoNothingDuringAMouseDrag() {
+  QFETCH(QString, keys);
+  StartActive();
+  const QPoint from =
+      Numbers()->viewport()->mapTo(&Window(), Numbers()->visualItemRect(Numbers()->item(0)).center());
+  QWindow* window = Window().windowHandle();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+  for (const QKeyCombination key : KeysOf(keys)) Press(key.key(), key.keyboardModifiers());
+  QTest::qWait(300);  // an access key clicks its button a moment after the key
+  QVERIFY(rig_->log.empty());
+  QCOMPARE(Numbers()->currentRow(), 0);
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+  QTest::mouseRelease(window, Qt::LeftButton, {}, Background());
+  QCOMPARE(Numbers()->count(), kBatchSize);
+  // Once the button is let go the keys work again.
+  Press(Qt::Key_Down);
+  QCOMPARE(Numbers()->currentRow(), 1);
+}
+
+// The keys are told where no fixed text changes: the list's tooltip and what a screen reader says of it.
+void FrmMainTest::numberListTellsItsKeys() {
+  Start();
+  const QString keys = QString::fromUtf8(texts::kNumbersKeys);
+  QVERIFY(keys.contains(QString::fromUtf8("Frecce su e giù")));
+  QCOMPARE(Numbers()->toolTip(), keys);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Numbers());
+  QVERIFY(list != nullptr);
+  QCOMPARE(list->role(), QAccessible::List);
+  QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Numeri da smistare"));
+  QCOMPARE(list->text(QAccessible::Description), keys);
+  QVERIFY(list->state().focusable);
+  for (const char* button : {"cmdExit", "Command2"}) {
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(Control(QString::fromLatin1(button)));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QVERIFY(accessible->state().focusable);
+  }
+}
+
+// A screen reader follows the focus: what it reads of the focused list is its current item. The outcome of a
+// move and the time left are notifications, which show and are said without taking room on the screen; they
+// wait while another window is active. (Whether Orca says them is for the end-to-end test with Orca.)
+void FrmMainTest::screenReaderHearsTheCurrentNumberAndTheAnnouncements() {
+  StartActive();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Numbers());
+  QVERIFY(list->focusChild() == nullptr);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Down);
+  QAccessibleInterface* current = list->focusChild();
+  QVERIFY(current != nullptr);
+  QCOMPARE(current->text(QAccessible::Name), Numbers()->item(1)->text());
+  QVERIFY(current->state().focused);
+  QVERIFY(current->state().selected);
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  for (int tick = 0; tick < 60; ++tick) TheGame().Tick();
+  QCOMPARE(Control<QLabel>(QStringLiteral("tempo"))->text(), QStringLiteral("00:04:00"));
+  QTest::qWait(50);
+  QVERIFY(Announced().isEmpty());
+  Window().activateWindow();
+  QTRY_COMPARE(Announced(), QStringList{"Mancano 4 minuti"});
+  QWidget* notice = Window().statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).last();
+  QVERIFY(notice->isVisible());
+  QVERIFY(notice->size().isEmpty());
+  QVERIFY(notice->accessibleDescription().isEmpty());
+}
+
+void FrmMainTest::fingerDragsANumberLikeTheMouse_data() {
+  QTest::addColumn<QString>("number");
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QStringList>("journal");
+  QTest::addColumn<QString>("score");
+  QTest::newRow("300 onto the divisible list: right") << "300"
+                                                      << "lstpari" << QStringList{SoundOf(true)} << "1";
+  QTest::newRow("302 onto the divisible list: wrong")
+      << "302"
+      << "lstpari" << QStringList{SoundOf(false), kWrongBox} << "-3";
+  QTest::newRow("205 onto the not-divisible list: right")
+      << "205"
+      << "lstdispari" << QStringList{SoundOf(true)} << "1";
+  QTest::newRow("210 onto the not-divisible list: wrong")
+      << "210"
+      << "lstdispari" << QStringList{kWrongBox, SoundOf(false)} << "-3";
+}
+
+void FrmMainTest::fingerDragsANumberLikeTheMouse() {
+  QFETCH(QString, number);
+  QFETCH(QString, target);
+  QFETCH(QStringList, journal);
+  QFETCH(QString, score);
+  Start();
+  static QPointingDevice* const finger = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+  QCOMPARE(finger->type(), QInputDevice::DeviceType::TouchScreen);
+  const auto found = Numbers()->findItems(number, Qt::MatchExactly);
+  QCOMPARE(found.size(), 1);
+  Numbers()->scrollToItem(found.first());
+  QWindow* window = Window().windowHandle();
+  const QPoint from =
+      Numbers()->viewport()->mapTo(&Window(), Numbers()->visualItemRect(found.first()).center());
+  const QPoint to = CentreOf(target);
+  QTest::touchEvent(window, finger).press(0, from, window);
+  QCOMPARE(Numbers()->currentItem(), found.first());
+  constexpr int kSteps = 5;
+  bool handFollowed = true;
+  for (int step = 1; step <= kSteps; ++step) {
+    QTest::touchEvent(window, finger).move(0, from + (to - from) * step / kSteps, window);
+    handFollowed = handFollowed && QGuiApplication::overrideCursor() != nullptr;
+  }
+  QVERIFY(handFollowed);
+  QCOMPARE(QGuiApplication::overrideCursor()->pixmap().toImage(),
+           Control<QLabel>(QStringLiteral("picIcon0"))->pixmap().toImage());
+  QTest::touchEvent(window, finger).release(0, to, window);
+
+  QCOMPARE(Entries(rig_->log), journal);
+  QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), score);
+  QCOMPARE(Items(*Control<QListWidget>(target)).contains(number), score == QStringLiteral("1"));
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 }  // namespace vellatro

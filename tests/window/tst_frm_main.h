@@ -76,6 +76,26 @@ class FrmMainTest : public QObject {
   void closeButtonEndsWithoutGoodbyeOrRecord();
   void everyControlHasAnItalianAccessibleName();
 
+  // Playing without the mouse: keys, a screen reader, a finger.
+  void windowShowsActiveWithTheFocusOnTheNumbers();
+  void keysChooseTheCurrentNumberThroughTheGame_data();
+  void keysChooseTheCurrentNumberThroughTheGame();
+  void arrowsJudgeTheCurrentNumber_data();
+  void arrowsJudgeTheCurrentNumber();
+  void keysAloneSortAWholeBatchAndDealTheNext_data();
+  void keysAloneSortAWholeBatchAndDealTheNext();
+  void tabGoesBetweenTheNumbersAndTheButtons_data();
+  void tabGoesBetweenTheNumbersAndTheButtons();
+  void enterAndSpacePressTheFocusedButton_data();
+  void enterAndSpacePressTheFocusedButton();
+  void focusComesBackToTheNumbersWhenTheBoxCloses();
+  void keysDoNothingDuringAMouseDrag_data();
+  void keysDoNothingDuringAMouseDrag();
+  void numberListTellsItsKeys();
+  void screenReaderHearsTheCurrentNumberAndTheAnnouncements();
+  void fingerDragsANumberLikeTheMouse_data();
+  void fingerDragsANumberLikeTheMouse();
+
  protected:
   std::unique_ptr<QTemporaryDir> dataHome_;
   std::unique_ptr<Rig> rig_;
@@ -91,6 +111,11 @@ class FrmMainTest : public QObject {
   QPoint CentreOf(const QString& name);
   QPoint Background();
   void SortEveryNumber();
+  QListWidget* Numbers() { return Control<QListWidget>(QStringLiteral("numeri")); }
+  void StartActive();
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void ChooseByKeys(const QString& number);
+  QStringList Announced();
 };
 
 }  // namespace vellatro

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Plays a whole game with the keyboard alone, as a child who cannot hold a drag would: the name typed, the
+# greeting answered with Return, the numbers chosen with the arrows and sent right or left, the wrong-move box
+# answered with Return, Exit by Alt+X and the last boxes by Return. No mouse event is made: the X server's
+# own report of input is kept and checked for none. The laser and the explosion are heard in the recording of
+# a null sink, and the record files' bytes are checked.
+# Usage: keyboard_e2e.sh PATH/TO/vellatro OUTPUT_DIR   (screenshots, the recording and the logs go there)
+set -euo pipefail
+# shellcheck source=tests/desktop/desktop.sh
+. "$(dirname "$0")/../desktop/desktop.sh"
+
+game=$(realpath "$1")
+out=$(mkdir -p "$2" && realpath "$2")
+rm -f "$out"/*.png "$out"/sound.wav "$out"/*.log
+
+work=$(mktemp -d /tmp/vellatro-keys.XXXXXX)
+game_pid=""
+
+say() { echo "keys: $*"; }
+
+cleanup() {
+  local status=$?
+  if [ -n "$game_pid" ]; then
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
+  desktop_stop
+  cp "$work"/*.log "$out"/ 2>/dev/null || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "keys: FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
+  exit 1
+}
+
+for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo xinput pulseaudio pactl parecord sox import; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh desktop-tests"
+done
+
+find_window() { wait_window "$1" "$2" "$game_pid"; }
+
+# The window manager must have given the window the focus by itself: nobody here may click or ask for it.
+has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Return on a box's default button, once the box has the keys; then it must close.
+answer() {
+  local id=$1
+  desktop_until 5 has_focus "$id" || fail "box $id never got the keys"
+  xdotool key Return
+  wait_gone "$id" 10 || fail "box $id did not close on Return"
+}
+
+mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/data"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+desktop_start "$work" 1280x1024x24 96 || fail "no desktop"
+say "X server on $DISPLAY"
+sound_start "$work" || fail "no sound server"
+sound_record "$out/sound.wav"
+
+# Every input event the X server hands out, as it reports them: the check that no mouse was used.
+xinput test-xi2 --root >"$work/input.log" 2>&1 &
+desktop_track "$!"
+
+XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+find_window '^Vellatro$' 30 || fail "the name box did not appear"
+name_box=$WIN_ID
+desktop_until 5 has_focus "$name_box" || fail "the name box never got the keys"
+player="Luca Bianchi"
+xdotool type --delay 60 "$player"
+xdotool key Return
+wait_gone "$name_box" 10 || fail "the name box did not close"
+find_window '^Vellatro$' 15 || fail "the greeting did not appear"
+answer "$WIN_ID"
+
+# --- The window: active at once, the keys on the number list ---------------------------------------------
+find_window '^Drag&Drop- Vellatro$' 15 || fail "the main window did not appear"
+window=$WIN_ID
+desktop_until 5 has_focus "$window" ||
+  fail "the window is not active: the active one is $(xprop -root _NET_ACTIVE_WINDOW)"
+geometry=$(xwininfo -id "$window")
+wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+wh=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+cx=$wx
+cy=$((wy + wh - 600))
+# A point of the number list's first row, right of its text: the list's cyan, or the highlight's navy (the
+# style may shade it by a step).
+row_x=$((cx + 400)) row_y=$((cy + 102))
+navy() { [[ $(pixel "$1" "$2") =~ ^#0[0-9A-F]0[0-9A-F][78][0-9A-F]$ ]]; }
+desktop_until 10 pixel_is "$row_x" "$row_y" '#80FFFF' || fail "the first number is $(pixel "$row_x" "$row_y") before any key"
+xdotool key Down
+desktop_until 5 navy "$row_x" "$row_y" || fail "Down did not highlight the first number: $(pixel "$row_x" "$row_y")"
+sleep 0.2
+screenshot "$out/1-first-number-current.png"
+say "Down made the first number current"
+
+# --- Moves ----------------------------------------------------------------------------------------------
+# The current number is sent with an arrow; a box says it was wrong, and the same number then goes the other
+# way. After a right move the next number is current already, so the arrows alone go on.
+heard=()
+outcome=""
+send() {
+  local key=$1
+  xdotool key "$key"
+  if find_window '^Hai perso 3 punti$' 3; then
+    if [ ! -s "$out/2-wrong-box.png" ]; then
+      sleep 0.3
+      screenshot "$out/2-wrong-box.png"
+    fi
+    answer "$WIN_ID"
+    heard+=(explosion)
+    outcome=wrong
+    # The window has the keys again, without a click: the next arrow must reach the list.
+    desktop_until 5 has_focus "$window" || fail "the window did not get the keys back after the box"
+    sleep 1  # the explosion lasts 0.8 s
+  else
+    heard+=(laser)
+    outcome=right
+  fi
+}
+
+right_divisible=0 right_not_divisible=0 wrong=0 moves=0
+while [ $right_divisible -eq 0 ] || [ $right_not_divisible -eq 0 ] || [ $wrong -eq 0 ]; do
+  moves=$((moves + 1))
+  [ $moves -le 20 ] || fail "no wrong move after 20 numbers"
+  if [ $right_divisible -eq 0 ]; then key=Right other=Left; else key=Left other=Right; fi
+  send $key
+  say "$key: $outcome"
+  if [ "$outcome" = right ]; then
+    if [ $key = Right ]; then right_divisible=$((right_divisible + 1)); else right_not_divisible=$((right_not_divisible + 1)); fi
+    continue
+  fi
+  wrong=$((wrong + 1))
+  send $other
+  say "the same number, $other: $outcome"
+  [ "$outcome" = right ] || fail "a number was wrong both ways"
+  if [ $other = Right ]; then right_divisible=$((right_divisible + 1)); else right_not_divisible=$((right_not_divisible + 1)); fi
+done
+score=$((right_divisible + right_not_divisible - 3 * wrong))
+say "right: $right_divisible divisible, $right_not_divisible not divisible; wrong: $wrong; score $score"
+screenshot "$out/3-after-moves.png"
+
+# --- Exit by its access key -----------------------------------------------------------------------------
+xdotool key alt+x
+find_window '^Data ' 10 || fail "Alt+X did not bring the farewell"
+answer "$WIN_ID"
+find_window '^Vellatro$' 10 || fail "the congratulation did not appear on a first run"
+answer "$WIN_ID"
+desktop_until 10 sh -c "! kill -0 $game_pid" || fail "the game did not end after the last box"
+wait "$game_pid" && status=0 || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+
+record="$work/data/Vellatro"
+printf '%s\r\n' "$score" | cmp - "$record/aparidrop.txt" || fail "aparidrop.txt: $(od -c "$record/aparidrop.txt")"
+printf '%s\r\n' "$player" | cmp - "$record/paridrop.txt" || fail "paridrop.txt: $(od -c "$record/paridrop.txt")"
+say "record files hold \"$score\" and \"$player\" with CR LF"
+
+# --- No mouse ---------------------------------------------------------------------------------------------
+keys=$(grep -c 'EVENT type 2 (KeyPress)' "$work/input.log" || true)
+mouse=$(grep -cE 'EVENT type (4|5|6|15|16|17) \(' "$work/input.log" || true)
+say "the X server handed out $keys key presses and $mouse pointer events"
+[ "$keys" -gt 20 ] || fail "the input report holds $keys key presses: it did not follow the game"
+[ "$mouse" -eq 0 ] || fail "pointer events were made: $(grep -E 'EVENT type (4|5|6|15|16|17) \(' "$work/input.log" | sort | uniq -c)"
+
+# --- What was heard ---------------------------------------------------------------------------------------
+sound_record_stop
+# 10 ms blocks louder than 0.02 of full scale, joined across gaps under 0.15 s; the laser lasts 0.35 s, the
+# explosion 0.8 s.
+bursts=$(sox "$out/sound.wav" -c 1 -t dat - | awk '
+  NR > 2 {
+    block = int($1 * 100); level = $2 < 0 ? -$2 : $2
+    if (block != current) { if (loud) print current / 100, top; current = block; loud = 0; top = 0 }
+    if (level > 0.02) loud = 1
+    if (level > top) top = level
+  }' | awk '
+  function close_burst() { printf "%s %.2f %.2f %.3f\n", (end - start >= 0.55 ? "explosion" : "laser"), start, end - start, peak }
+  {
+    if (started && $1 - end > 0.15) { close_burst(); started = 0 }
+    if (!started) { start = $1; peak = 0; started = 1 }
+    end = $1 + 0.01; if ($2 > peak) peak = $2
+  }
+  END { if (started) close_burst() }')
+say "bursts of sound (kind, start, length, peak):"
+while read -r line; do say "  $line"; done <<<"$bursts"
+expected="${heard[*]}"
+got=$(echo "$bursts" | awk '{ printf "%s%s", sep, $1; sep = " " }')
+[ "$got" = "$expected" ] || fail "heard \"$got\", expected \"$expected\""
+say "PASS"

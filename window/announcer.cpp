@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/announcer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace vellatro {
+
+namespace {
+
+// Long enough for a screen reader to have asked for its text.
+constexpr int kNoticeLifeMs = 30000;
+
+class Notice final : public QWidget {
+ public:
+  Notice(QWidget& bar, const QString& text) : QWidget(&bar) {
+    setAccessibleName(text);
+    setGeometry(0, 0, 0, 0);
+  }
+};
+
+QAccessibleInterface* NoticeAccessible(const QString& className, QObject* object) {
+  static_cast<void>(className);
+  auto* notice = dynamic_cast<Notice*>(object);
+  return notice == nullptr ? nullptr : new QAccessibleWidget(notice, QAccessible::Notification);
+}
+
+}  // namespace
+
+Announcer::Announcer(QWidget& window, QWidget& bar) : QObject(&window), window_(window), bar_(bar) {
+  static const bool installed = [] {
+    QAccessible::installFactory(NoticeAccessible);
+    return true;
+  }();
+  static_cast<void>(installed);
+  window_.installEventFilter(this);
+}
+
+void Announcer::Say(const QString& text) {
+  waiting_ << text;
+  if (window_.isActiveWindow()) SayLater();
+}
+
+bool Announcer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::WindowActivate && !waiting_.isEmpty()) SayLater();
+  return false;
+}
+
+// After the event at hand: a move by key changes the focus once the judging has announced its outcome.
+void Announcer::SayLater() {
+  if (due_) return;
+  due_ = true;
+  QTimer::singleShot(0, this, &Announcer::SayWaiting);
+}
+
+void Announcer::SayWaiting() {
+  due_ = false;
+  if (!window_.isActiveWindow()) return;
+  for (const QString& text : std::as_const(waiting_)) {
+    auto* notice = new Notice(bar_, text);
+    notice->show();
+    QTimer::singleShot(kNoticeLifeMs, notice, &QObject::deleteLater);
+  }
+  waiting_.clear();
+}
+
+}  // namespace vellatro
