@@ -8,6 +8,9 @@
 namespace vellatro::testing {
 namespace {
 
+using vellatro::testing::PrintTo;
+
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
 const std::string kChampionBox = "box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro";
 
 class ExitTest : public GameFixture {};
@@ -97,9 +100,11 @@ TEST_P(ChangedRecordTest, TheExitComparesWithTheRecordAsItIsNow) {
     EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Ada\r\n");
   } else if (row.onDisk == kFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(RecordFile("aparidrop.txt")));
-    EXPECT_EQ(Count("box:Non riesco a salvare il tuo record nel file " + RecordFile("aparidrop.txt") +
-                    ": al suo posto c'\u00e8 una cartella.\nIl record di prima resta com'era.|16|Vellatro"),
-              1);
+    // The file is named as the game names it, with the system's separator.
+    const std::string box =
+        "box:Non riesco a salvare il tuo record nel file " + folders.recordFolder + kSeparator +
+        "aparidrop.txt: al suo posto c'\u00e8 una cartella.\nIl record di prima resta com'era.|16|Vellatro";
+    EXPECT_EQ(Count(box), 1) << ::testing::PrintToString(log);
   } else {
     EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), row.onDisk) << "the better game on disk stays";
     EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Bea\r\n");
