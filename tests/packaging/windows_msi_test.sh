@@ -30,7 +30,7 @@ fail() {
   if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
   exit 1
 }
-for tool in wixl msiinfo msiextract file xdotool xwininfo import pulseaudio pactl parecord sox; do
+for tool in wixl msiinfo msiextract file strings xdotool xwininfo import pulseaudio pactl parecord sox; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh packaging desktop-tests"
 done
 [ -n "${DISPLAY:-}" ] || fail "no display: run me through tests/win32/with-desktop.sh"
@@ -100,6 +100,14 @@ while IFS='|' read -r bits template folder attributes kind; do
     fail "the ${bits}-bit package's vellatro.exe is not the mingw$bits build"
   got=$(file -b "$inside/vellatro.exe" | cut -d, -f1)
   [ "$got" = "$kind" ] || fail "the ${bits}-bit package's executable is $got"
+  # The executable's own version resource says the package's version and who made it.
+  strings -el "$inside/vellatro.exe" >"$work/strings.txt"
+  for name in FileVersion:"$version" ProductVersion:"$version" CompanyName:"the Vellatro developers"; do
+    got=$(grep -A1 -x "${name%%:*}" "$work/strings.txt" | sed -n 2p)
+    [ "$got" = "${name#*:}" ] || fail "the ${bits}-bit executable's ${name%%:*} is '$got', not '${name#*:}'"
+  done
+  grep -A2 -x LegalCopyright "$work/strings.txt" | grep -qx ' 2026 the Vellatro developers. GNU GPL version 3 or later.' ||
+    fail "the ${bits}-bit executable has no copyright line: $(grep -A2 -x LegalCopyright "$work/strings.txt")"
   say "vellatro-${bits}bit.msi: $template, version $version, upgrade code ${upgrade_codes[$bits]}, $folder\\Vellatro: $folder_files"
 done <<'EOF'
 64|x64;1033|ProgramFiles64Folder|256|PE32+ executable (GUI) x86-64
