@@ -184,7 +184,8 @@ TEST_P(DragTest, ReleasePointDecidesWhichListJudges) {
       break;
     case Release::Background: {  // between the number list and the record line, where nothing lies
       const int dpi = window_->Dpi();
-      release = InNumbers(window_->Handle(), POINT{TwipsToPixels(4500, dpi), TwipsToPixels(7000, dpi)});
+      release = InNumbers(window_->Handle(),
+                          POINT{layout::TwipsToPixels(4500, dpi), layout::TwipsToPixels(7000, dpi)});
       break;
     }
   }

@@ -9,8 +9,6 @@
 
 namespace vellatro::win32 {
 
-using layout::TwipsToPixels;
-
 constexpr COLORREF ToColorRef(layout::Rgb rgb) {
   return RGB((rgb >> 16U) & 0xFFU, (rgb >> 8U) & 0xFFU, rgb & 0xFFU);
 }

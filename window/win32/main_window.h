@@ -3,14 +3,17 @@
 // run the game's routines. The game is the only source of truth; nothing is read back from a control.
 
 #include <array>
-#include <map>
+#include <memory>
 #include <string>
-#include <tuple>
 
 #include "core/game.h"
 #include "core/game_view.h"
 #include "platform/win32/win32_api.h"
+#include "window/win32/drawing.h"
 #include "window/win32/layout.h"
+#include "window/win32/number_drag.h"
+#include "window/win32/resource.h"
+#include "window/win32/status_bar.h"
 
 namespace vellatro::win32 {
 
@@ -26,17 +29,18 @@ class MainWindow final : public GameView {
   // The resolution the window is laid out for, in dots per inch.
   int Dpi() const { return dpi_; }
   HACCEL Accelerators() const { return accelerators_; }
-  // From now on the window's events run game's routines; the controls take the game's present state.
+  // From now on the window's events run the game's routines. Before the game starts.
   void Attach(Game& game);
-  // Creates every control, once. It runs while a start-up box waits for the child (the window owns the
-  // boxes), or else at the first game event that needs a control, or when the window shows.
+  // Creates every control, once, and shows the game's state on them; until then the window ignores what the
+  // game tells it. It runs while a start-up box waits for the child (the window owns the boxes), or else
+  // when the window shows.
   void BuildControls();
   void Show(int showCommand);
   // The controls that show a list, a text of the game and the two buttons.
   HWND ListHandle(ListId list) const;
   HWND TextHandle(TextId id) const;
-  HWND ExitButton() const { return exit_; }
-  HWND NewNumbersButton() const { return newNumbers_; }
+  HWND ExitButton() const { return ButtonHandle(IDC_EXIT); }
+  HWND NewNumbersButton() const { return ButtonHandle(IDC_NEW_NUMBERS); }
 
   void ItemInserted(ListId list, int index, const std::string& text) override;
   void ItemRemoved(ListId list, int index) override;
@@ -48,33 +52,34 @@ class MainWindow final : public GameView {
   void CenterWindow() override;
 
  private:
-  struct Picture {
-    HBITMAP bitmap = nullptr;
-    COLORREF back = 0;
-  };
+  // A label with its table row.
   struct Label {
-    const layout::Label* look = nullptr;
+    const layout::Label* row = nullptr;
     HWND handle = nullptr;
   };
+  static constexpr UINT_PTR kClockTimerId = 2;
+  // Each button's command, in layout::kButtons order.
+  static constexpr std::array<int, layout::kButtons.size()> kButtonCommands{IDC_EXIT, IDC_NEW_NUMBERS};
+  // The bitmap resources, in layout::Picture order.
+  static constexpr std::array<int, 5> kPictureResources{IDB_DIVIETO, IDB_NUOVI, IDB_FARFALLA, IDB_MANO,
+                                                        IDB_ITALIA};
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK NumbersProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR subclassId, DWORD_PTR self);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnNumbersMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  void MirrorGame();
   void CreateControls();
-  void CreateStatusBar();
+  void CreateList(std::size_t row);
+  void CreateLabel(std::size_t row);
+  void CreateButton(std::size_t row);
+  void CreateIcon(std::size_t icon);
   void Layout();
-  HFONT Font(const layout::Font& look);
-  void Place(HWND control, const layout::Place& place);
+  void PlaceControl(HWND control, const layout::Place& place);
   void SizeToText(const Label& label);
   void RepaintUnder(HWND control, const RECT& oldPlace);
-  void ShowTime();
+  HWND ButtonHandle(int command) const;
+  HBITMAP Bitmap(layout::Picture picture) const;
   void DrawButton(const DRAWITEMSTRUCT& item);
-  void EndDrag(POINT releasedAt);
+  void DropOver(HWND over);
 
   HINSTANCE instance_;
   Game* game_ = nullptr;
@@ -85,28 +90,19 @@ class MainWindow final : public GameView {
   HACCEL accelerators_ = nullptr;
   std::array<HWND, layout::kLists.size()> lists_{};  // in layout::kLists order
   std::array<HBRUSH, layout::kLists.size()> listBrushes_{};
-  std::array<Label, layout::kLabels.size()> labels_{};
-  HWND exit_ = nullptr;
-  HWND newNumbers_ = nullptr;
+  std::array<Label, layout::kLabels.size()> labels_{};   // in layout::kLabels order
+  std::array<HWND, layout::kButtons.size()> buttons_{};  // in layout::kButtons order
   HWND tooltip_ = nullptr;
-  HWND status_ = nullptr;
-  std::wstring shownTime_;
+  StatusBar statusBar_;
   std::array<HWND, layout::kIconPlaces.size()> icons_{};
-  std::array<Picture, layout::kIconPlaces.size()> pictures_{};
-  HBITMAP noEntry_ = nullptr;
-  HBITMAP butterfly_ = nullptr;
-  HBITMAP italy_ = nullptr;
-  HBITMAP newNumbersBar_ = nullptr;
-  HBITMAP handPicture_ = nullptr;
-  HICON italyIcon_ = nullptr;
-  HICON cubes_ = nullptr;
-  HCURSOR hand_ = nullptr;
+  std::array<PictureLook, layout::kIconPlaces.size()> iconLooks_{};
+  std::array<HBITMAP, kPictureResources.size()> bitmaps_{};
+  HICON cubesIcon_ = nullptr;
+  HCURSOR handCursor_ = nullptr;
   HBRUSH windowBrush_ = nullptr;
-  std::wstring fontFace_;
-  std::map<std::tuple<double, bool, bool>, HFONT> fonts_;
+  Fonts fonts_;
+  std::unique_ptr<NumberDrag> drag_;
   bool built_ = false;
-  bool dragging_ = false;
-  UINT dragReleaseMessage_ = 0;
 };
 
 }  // namespace vellatro::win32
