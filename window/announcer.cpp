@@ -13,6 +13,8 @@ namespace {
 
 // Long enough for a screen reader to have asked for its text.
 constexpr int kNoticeLifeMs = 30000;
+// Once the window is active again its focus is told in steps; what is waiting is said after them.
+constexpr int kAfterActivationMs = 100;
 
 class Notice final : public QWidget {
  public:
@@ -41,19 +43,21 @@ Announcer::Announcer(QWidget& window, QWidget& bar) : QObject(&window), window_(
 
 void Announcer::Say(const QString& text) {
   waiting_ << text;
-  if (window_.isActiveWindow()) SayLater();
+  if (window_.isActiveWindow()) SayLater(0);
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_ && event->type() == QEvent::WindowActivate && !waiting_.isEmpty()) SayLater();
+  if (watched == &window_ && event->type() == QEvent::WindowActivate && !waiting_.isEmpty()) {
+    SayLater(kAfterActivationMs);
+  }
   return false;
 }
 
 // After the event at hand: a move by key changes the focus once the judging has announced its outcome.
-void Announcer::SayLater() {
+void Announcer::SayLater(int afterMs) {
   if (due_) return;
   due_ = true;
-  QTimer::singleShot(0, this, &Announcer::SayWaiting);
+  QTimer::singleShot(afterMs, this, &Announcer::SayWaiting);
 }
 
 void Announcer::SayWaiting() {

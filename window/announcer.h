@@ -24,7 +24,7 @@ class Announcer final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void SayLater();
+  void SayLater(int afterMs);
   void SayWaiting();
 
   QWidget& window_;

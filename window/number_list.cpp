@@ -2,8 +2,10 @@
 #include "window/number_list.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace vellatro {
@@ -29,6 +31,14 @@ void NumberList::focusInEvent(QFocusEvent* event) {
   // Skips the item view's own focus handling, which makes the first number current.
   QAbstractScrollArea::focusInEvent(event);  // NOLINT(bugprone-parent-virtual-call)
   viewport()->update();
+  // A screen reader hears the list as the focus comes back, after a box, and then the number still current;
+  // the list's own focus is told after this event, so the number's comes later still.
+  QTimer::singleShot(0, this, [this] {
+    if (!hasFocus() || currentRow() < 0) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(currentRow());
+    QAccessible::updateAccessibility(&focus);
+  });
 }
 
 void NumberList::inputMethodEvent(QInputMethodEvent* event) { event->accept(); }
