@@ -4,11 +4,19 @@
 #include "platform/standard_random.h"
 #include "platform/win32/file_store_win32.h"
 #include "platform/win32/services_win32.h"
+#include "platform/win32/single_game_win32.h"
 #include "platform/win32/suoni_win32.h"
 #include "platform/win32/win32_api.h"
 #include "window/win32/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // One game per user: a second launch brings the running one forward and ends, with no box of its own.
+  vellatro::Win32SingleGame single;
+  if (!single.Claim()) {
+    vellatro::BringRunningGameForward(vellatro::win32::MainWindow::kClassName, 2000);
+    return 0;
+  }
+
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 

@@ -3,15 +3,11 @@
 #include <string>
 
 #include "platform/win32/services_win32.h"
+#include "platform/win32/single_game_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
 
 namespace vellatro::win32 {
-
-namespace {
-
-constexpr const wchar_t* kMainClass = L"VellatroMain";
-}  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::PickFace(), dpi_) {
   static_assert(static_cast<std::size_t>(layout::Picture::Italy) + 1 == kPictureResources.size());
@@ -32,7 +28,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::
   mainClass.hInstance = instance;
   mainClass.hIcon = cubesIcon_;
   mainClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  mainClass.lpszClassName = kMainClass;
+  mainClass.lpszClassName = kClassName;
   RegisterClassExW(&mainClass);
   RegisterPictureClass(instance);
 
@@ -45,7 +41,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(credits), Wide(layout::kCreditsMenu).c_str());
 
   dpi_ = WindowDpi(nullptr);
-  CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, Wide(layout::kTitle).c_str(),
+  CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(layout::kTitle).c_str(),
                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
                   layout::TwipsToPixels(layout::kWindowWidth, dpi_),
                   layout::TwipsToPixels(layout::kWindowHeight, dpi_), owner_, menu_, instance, this);
@@ -96,6 +92,11 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT comeForward = ComeForwardMessage();
+  if (message == comeForward) {
+    BringToFront(window_);
+    return 0;
+  }
   switch (message) {
     case WM_TIMER:
       if (wParam == Win32TickTimer::TimerId() && game_ != nullptr) game_->Tick();

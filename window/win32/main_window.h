@@ -19,6 +19,9 @@ namespace vellatro::win32 {
 
 class MainWindow final : public GameView {
  public:
+  // The window class: a second launch finds the running game's window by it.
+  static constexpr const wchar_t* kClassName = L"VellatroMain";
+
   // Creates the window hidden; its controls come with BuildControls.
   explicit MainWindow(HINSTANCE instance);
   MainWindow(const MainWindow&) = delete;

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# One game per user under Wine, as a child who double-clicks twice: a second launch of vellatro.exe while a
+# game runs ends at once with status 0 and no box of its own, and the running game's window comes to the top
+# of the stack (Wine 8 hands a program's activation of its own window to the window manager only as a raise,
+# so openbox leaves the focus where it was; on Windows the window takes the foreground); a launch after the
+# first game was killed with SIGKILL starts normally.
+# Usage: with-desktop.sh single_game.sh WINDOWS_BUILD_DIR WINE_PREFIX OUTPUT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/desktop/desktop.sh
+. "$here/../desktop/desktop.sh"
+exe_dir=$(cd "$1" && pwd)
+# shellcheck source=tests/win32/wine-env.sh
+. "$here/wine-env.sh" "$2"
+out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
+  wine_session_end
+  desktop_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wine_session_begin
+
+fail() {
+  echo "single game FAILED: $*" >&2
+  screenshot "$out/win32-single-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no display: run me through with-desktop.sh"
+desktop_attach "$work"
+
+active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'; }
+active_is() { [ "$(active)" = "$(printf '0x%x' "$1")" ]; }
+# The window manager's topmost window, the last of its stacking list.
+topmost() { xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n' | tail -n 1; }
+on_top() { [ "$(topmost)" = "$(printf '0x%x' "$1")" ]; }
+
+start_game() {  # log file; sets game_pid
+  (cd "$exe_dir" && exec "$WINE64" vellatro.exe) >"$1" 2>&1 &
+  game_pid=$!
+  pids+=("$game_pid")
+}
+
+# Name box and greeting answered; sets main to the main window.
+play_to_window() {
+  wait_window '^Vellatro$' 90 "$game_pid" || fail "no name box"
+  wait_focus "$WIN_ID" || fail "the name box never got the focus"
+  xdotool type --delay 80 "Ada"
+  xdotool key Return
+  wait_window '^Vellatro$' 20 "$game_pid" || fail "no greeting box"
+  wait_focus "$WIN_ID" || fail "the greeting never got the focus"
+  xdotool key Return
+  wait_window '^Drag&Drop- Vellatro$' 20 "$game_pid" || fail "no main window"
+  main=$WIN_ID
+  wait_focus "$main" 10 || fail "the main window never got the focus"
+}
+
+start_game "$work/first.log"
+first=$game_pid
+play_to_window
+# Another program takes the focus, as a child's other click would.
+xmessage -center "un altro programma" &
+pids+=($!)
+wait_window '^xmessage$' 10 "$!" || fail "the other program's window did not appear"
+desktop_until 5 active_is "$WIN_ID" || fail "the other program never became active"
+desktop_until 5 on_top "$WIN_ID" || fail "the other program never came on top"
+
+started=$(now_us)
+status=0
+(cd "$exe_dir" && timeout 60 "$WINE64" vellatro.exe) >"$work/second.log" 2>&1 || status=$?
+took_ms=$((($(now_us) - started) / 1000))
+echo "second launch ended with status $status after $took_ms ms"
+[ "$status" -eq 0 ] || fail "the second launch ended with status $status"
+if [ "$(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null | wc -l)" -gt 0 ]; then
+  fail "the second launch showed a box of its own"
+fi
+desktop_until 10 on_top "$main" || fail "the running game's window did not come to the top: $(topmost)"
+screenshot "$out/win32-single-brought-forward.png"
+kill -0 "$first" || fail "the first game ended"
+
+# --- the first game killed: the next launch plays ---
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+start_game "$work/after-kill.log"
+play_to_window
+screenshot "$out/win32-single-after-kill.png"
+echo "a launch after SIGKILL plays"
