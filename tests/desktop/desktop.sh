@@ -8,7 +8,7 @@
 #                                      the first free display of that range, otherwise the server picks one.
 #   desktop_attach WORK                the window watcher alone, on a DISPLAY started by someone else
 #   sound_start WORK                   PulseAudio with the null sink vsink; exports PULSE_SERVER, PULSE_SINK
-#   sound_record FILE / sound_record_stop
+#   sound_record FILE / sound_record_stop, sound_bursts FILE (what a recording holds: lasers, explosions)
 #   wait_window REGEX SECONDS [PID]    a window new on screen; sets WIN_ID and WIN_AT
 #   wait_gone ID SECONDS               the window left the screen; sets GONE_AT
 #   wait_focus ID [SECONDS]            the window has the keyboard focus
@@ -112,6 +112,26 @@ sound_record_stop() {
   kill -INT "$SOUND_RECORD_PID" 2>/dev/null || true
   wait "$SOUND_RECORD_PID" 2>/dev/null || true
   SOUND_RECORD_PID=""
+}
+
+# The bursts of sound in a recording, one line each: kind (laser or explosion), start and length in seconds,
+# peak. 10 ms blocks louder than 0.02 of full scale, joined across gaps shorter than 0.15 s; the laser lasts
+# 0.35 s, the explosion 0.8 s. sound_bursts FILE
+sound_bursts() {
+  sox "$1" -c 1 -t dat - | awk '
+  NR > 2 {
+    block = int($1 * 100); level = $2 < 0 ? -$2 : $2
+    if (block != current) { if (loud) print current / 100, top; current = block; loud = 0; top = 0 }
+    if (level > 0.02) loud = 1
+    if (level > top) top = level
+  }' | awk '
+  function close_burst() { printf "%s %.2f %.2f %.3f\n", (end - start >= 0.55 ? "explosion" : "laser"), start, end - start, peak }
+  {
+    if (started && $1 - end > 0.15) { close_burst(); started = 0 }
+    if (!started) { start = $1; peak = 0; started = 1 }
+    end = $1 + 0.01; if ($2 > peak) peak = $2
+  }
+  END { if (started) close_burst() }'
 }
 
 # --- Windows coming and going -------------------------------------------------------------------------------

@@ -220,22 +220,7 @@ say "record files hold \"$score\" and \"$player\" with CR LF"
 # --- What was heard -----------------------------------------------------------------------------------
 # Every sound has ended long since: the last drop was followed by seconds of waiting for a box.
 sound_record_stop
-# The bursts of sound in the recording: 10 ms blocks louder than 0.02 of full scale, joined across
-# gaps shorter than 0.15 s. The laser lasts 0.35 s, the explosion 0.8 s.
-bursts=$(sox "$out/sound.wav" -c 1 -t dat - | awk '
-  NR > 2 {
-    block = int($1 * 100); level = $2 < 0 ? -$2 : $2
-    if (block != current) { if (loud) print current / 100, top; current = block; loud = 0; top = 0 }
-    if (level > 0.02) loud = 1
-    if (level > top) top = level
-  }' | awk '
-  function close_burst() { printf "%s %.2f %.2f %.3f\n", (end - start >= 0.55 ? "explosion" : "laser"), start, end - start, peak }
-  {
-    if (started && $1 - end > 0.15) { close_burst(); started = 0 }
-    if (!started) { start = $1; peak = 0; started = 1 }
-    end = $1 + 0.01; if ($2 > peak) peak = $2
-  }
-  END { if (started) close_burst() }')
+bursts=$(sound_bursts "$out/sound.wav")
 say "bursts of sound (kind, start, length, peak):"
 while read -r line; do say "  $line"; done <<<"$bursts"
 expected="${heard[*]}"
