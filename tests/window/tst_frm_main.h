@@ -8,34 +8,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/posix/file_store_posix.h"
-#include "platform/qt/qt_services.h"
-#include "tests/support/fakes.h"
-#include "window/frm_main.h"
+#include "tests/window/window_rig.h"
 
 namespace vellatro {
-
-// The window with fake services, but the real record folder under dataHome and the real files.
-struct Rig {
-  explicit Rig(const QString& dataHome) {
-    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
-    dialogs.typedName = "Anna";
-    random.draws = {0.0F, 0.99F};
-    window.Attach(game);
-  }
-  testing::Log log;
-  testing::FakeDialogs dialogs{log};
-  testing::FakeSound sound{log};
-  testing::FakeRandom random{log};
-  testing::FakeTimer timer{log};
-  testing::FakeCalendar calendar;
-  QtFolders folders;
-  testing::FakeTerminator terminator{log};
-  PosixFileStore files;
-  Services services{dialogs, sound, random, timer, calendar, folders, terminator, files};
-  FrmMain window;
-  Game game{services, window};
-};
 
 class FrmMainTest : public QObject {
   Q_OBJECT
@@ -43,22 +18,11 @@ class FrmMainTest : public QObject {
  private slots:
   void init();
   void cleanup();
-  void controlsStandWhereTheLayoutPutsThem_data();
-  void controlsStandWhereTheLayoutPutsThem();
-  void labelsSizedToTheirTextKeepTheirCorner_data();
-  void labelsSizedToTheirTextKeepTheirCorner();
-  void windowHasTheClientSizeOfTheOriginalFrame();
-  void controlsShowTheirColours_data();
-  void controlsShowTheirColours();
-  void noTextIsCut();
   void showsTheStartUpTexts_data();
   void showsTheStartUpTexts();
   void timeFormatLosesOnlyItsSeconds_data();
   void timeFormatLosesOnlyItsSeconds();
   void controlsAreBuiltWhileTheNameBoxWaits();
-  void showsTheDesignTextsBeforeStartUp_data();
-  void showsTheDesignTextsBeforeStartUp();
-  void buttonsAndStatusBarCarryTheirTexts();
   void showsTheStoredRecord_data();
   void showsTheStoredRecord();
   void mirrorsTheGamesLists();
