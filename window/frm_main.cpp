@@ -251,9 +251,10 @@ QToolButton* FrmMain::BuildButton(const layout::Button& row) {
   button->setIcon(Picture(row.picture.picture, pictureSize, devicePixelRatioF()));
   button->setIconSize(pictureSize);
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  QPalette colours = button->palette();
-  colours.setColor(QPalette::Button, Rgb(row.background));
-  button->setPalette(colours);
+  // The face in its own colour, raised and pressed as on Windows: the desktop's style would shade it paler.
+  button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: 2px outset %1; } "
+                                       "QToolButton:pressed { border-style: inset; }")
+                            .arg(Rgb(row.background).name()));
   return button;
 }
 
@@ -305,12 +306,17 @@ void FrmMain::BuildStatusBar() {
   layout->setSpacing(4);
   auto* italy = new QLabel(helpPanel);
   italy->setObjectName(QStringLiteral("italia"));
-  const int side = PixelsY(layout::kStatusBarHeight) - 4;
+  // The bar keeps 3 pixels above its panels and 2 below, and the panel's frame takes one on each side: the
+  // map fits the rest whole.
+  constexpr int kAroundThePanel = 3 + 2 + 2;
+  const int side = PixelsY(layout::kStatusBarHeight) - kAroundThePanel;
   italy->setPixmap(Picture(layout::Picture::Italy, {side, side}, devicePixelRatioF()));
   italy->setAccessibleName(QStringLiteral("Italia"));
   auto* helpText = new QLabel(help, helpPanel);
   helpText->setObjectName(QStringLiteral("helpText"));
   helpText->setTextFormat(Qt::PlainText);
+  // The help is longer than the bar: the panel ends at the window's edge and cuts it, as Windows does.
+  helpText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   helpText->setAccessibleName(help);
   layout->addWidget(italy);
   layout->addWidget(helpText, 1);
