@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -16,6 +18,21 @@ namespace {
 constexpr int kTickMilliseconds = 999;
 
 QString AppTitle() { return QString::fromUtf8(texts::kAppTitle); }
+
+// A box sizes itself to its prompt, and the window manager cuts a longer title ("Data... 2/26"). The box
+// is widened, never its prompt padded, to hold the title in a bold font beside a title bar's icon and
+// buttons, about a line's height each.
+void WidenForTitle(QMessageBox& box) {
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  constexpr int kTitleBarPieces = 6;
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarPieces * metrics.height();
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 }  // namespace
 
@@ -31,6 +48,7 @@ void QtDialogs::MessageBox(const std::string& prompt, BoxStyle style, const std:
   box.setIcon(style == BoxStyle::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
   box.setStandardButtons(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
+  WidenForTitle(box);
   box.exec();
 }
 

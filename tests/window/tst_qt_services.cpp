@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -264,6 +265,40 @@ void QtServicesTest::messageBoxHasTheStyleAndTitleAsked() {
   QCOMPARE(seenTitle, shownTitle);
   QCOMPARE(seenIcon, icon);
   QCOMPARE(seenText, QStringLiteral(" <b>Anna</b> vediamo se sei un vero campione  "));
+}
+
+void QtServicesTest::messageBoxIsWideEnoughForItsTitle_data() {
+  QTest::addColumn<QString>("prompt");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("the farewell: a short prompt, the date in the title") << "Ciao a presto. Ore 287"
+                                                                       << "Data 13/12/26";
+  QTest::newRow("a wrong move") << "Hai sbagliato"
+                                << "Hai perso 3 punti";
+}
+
+// Window managers cut a title longer than the box ("Data... 2/26"): the box holds its whole title in a
+// bold font, with room for the title bar's icon and close button, and its prompt is not padded.
+void QtServicesTest::messageBoxIsWideEnoughForItsTitle() {
+  QFETCH(QString, prompt);
+  QFETCH(QString, title);
+  QtDialogs dialogs;
+  int width = 0;
+  int needed = 0;
+  QString seenText;
+  WhenModalOpens([&](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    QVERIFY(box != nullptr);
+    QFont bold = box->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    needed = metrics.horizontalAdvance(title) + 3 * metrics.height();
+    width = box->width();
+    seenText = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  dialogs.MessageBox(prompt.toStdString(), BoxStyle::Plain, title.toStdString());
+  QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 pixels for %2").arg(width).arg(needed)));
+  QCOMPARE(seenText, prompt);
 }
 
 void QtServicesTest::inputBoxReturnsWhatWasTyped_data() {

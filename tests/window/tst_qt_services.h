@@ -12,6 +12,8 @@ class QtServicesTest : public QObject {
  private slots:
   void messageBoxHasTheStyleAndTitleAsked_data();
   void messageBoxHasTheStyleAndTitleAsked();
+  void messageBoxIsWideEnoughForItsTitle_data();
+  void messageBoxIsWideEnoughForItsTitle();
   void inputBoxReturnsWhatWasTyped_data();
   void inputBoxReturnsWhatWasTyped();
   void endProgramFromInsideABoxEndsTheEventLoop();
