@@ -102,11 +102,68 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return FALSE;
 }
 
+// The width a caption needs for its title in the caption font, beside its icon and three buttons. Bold,
+// with room to spare: under Wine the window manager draws the caption in a font of its own.
+int CaptionWidth(HWND window) {
+  std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  title.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  metrics.lfCaptionFont.lfWeight = FW_BOLD;
+  const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  const HDC dc = GetDC(window);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  DeleteObject(font);
+  constexpr int kIconAndButtons = 4;
+  constexpr int kMargins = 4;
+  return extent.cx + (kIconAndButtons + kMargins) * GetSystemMetrics(SM_CXSIZE);
+}
+
+// A message box's controls are its own children, none of theirs.
+BOOL CALLBACK ShiftChild(HWND child, LPARAM by) {
+  RECT place{};
+  GetWindowRect(child, &place);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+  SetWindowPos(child, nullptr, place.left + static_cast<int>(by), place.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+// A message box sizes itself from its prompt, and a title longer than that is cut ("D...6"): as it first
+// activates, a box narrower than its title is widened about its centre, its contents moved with it.
+LRESULT CALLBACK WidenForTitle(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    const auto box = reinterpret_cast<HWND>(wParam);
+    wchar_t className[16] = {};
+    GetClassNameW(box, className, 16);
+    RECT outer{};
+    GetWindowRect(box, &outer);
+    const int grow =
+        std::wstring(className) == L"#32770" ? CaptionWidth(box) - (outer.right - outer.left) : 0;
+    if (grow > 0) {
+      SetWindowPos(box, nullptr, outer.left - grow / 2, outer.top, outer.right - outer.left + grow,
+                   outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      EnumChildWindows(box, ShiftChild, grow / 2);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 void Win32Dialogs::MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) {
   const UINT type = MB_OK | (style == BoxStyle::Critical ? MB_ICONHAND : 0U);
-  MessageBoxW(owner_, win32::ToWide(prompt).c_str(), win32::ToWide(title).c_str(), type);
+  // A box given no title carries the application's, as on Linux, rather than an empty caption.
+  const std::string shownTitle = title.empty() ? std::string(texts::kAppTitle) : title;
+  const HHOOK widen = SetWindowsHookExW(WH_CBT, WidenForTitle, nullptr, GetCurrentThreadId());
+  MessageBoxW(owner_, win32::ToWide(prompt).c_str(), win32::ToWide(shownTitle).c_str(), type);
+  if (widen != nullptr) UnhookWindowsHookEx(widen);
 }
 
 std::string Win32Dialogs::InputBox(const std::string& prompt) {

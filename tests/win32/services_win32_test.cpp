@@ -27,6 +27,8 @@ struct MessageCase {
   std::string name;
   BoxStyle style;
   bool stopIcon;
+  std::string title;  // empty: none given
+  std::string shownTitle;
 };
 
 class MessageBoxTest : public ::testing::TestWithParam<MessageCase> {};
@@ -48,19 +50,58 @@ TEST_P(MessageBoxTest, ShowsPromptAndTitleWithOkAloneAndTheStyleIcon) {
   });
 
   Win32Dialogs dialogs;
-  dialogs.MessageBox("Hai sbagliato", GetParam().style, "Hai perso 3 punti");
+  dialogs.MessageBox("Hai sbagliato", GetParam().style, GetParam().title);
 
   ASSERT_TRUE(player.Acted()) << "no box showed";
-  EXPECT_EQ(title, "Hai perso 3 punti");
+  EXPECT_EQ(title, GetParam().shownTitle);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Hai sbagliato"), texts.end());
   EXPECT_EQ(buttons, 1U);
   EXPECT_EQ(stopIcon, GetParam().stopIcon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxTest,
-                         ::testing::Values(MessageCase{"style_0_plain", BoxStyle::Plain, false},
-                                           MessageCase{"style_16_critical", BoxStyle::Critical, true}),
+                         ::testing::Values(MessageCase{"style_0_plain", BoxStyle::Plain, false,
+                                                       "Hai perso 3 punti", "Hai perso 3 punti"},
+                                           MessageCase{"style_16_critical", BoxStyle::Critical, true,
+                                                       "Hai perso 3 punti", "Hai perso 3 punti"},
+                                           // As on Linux: never an empty caption.
+                                           MessageCase{"no_title_gives_the_application_title",
+                                                       BoxStyle::Plain, false, "", "Vellatro"}),
                          vellatro::testing::CaseName{});
+
+// A box sizes itself from its prompt; the farewell's date in the title is longer, and must not be cut.
+TEST(MessageBoxWidthTest, HoldsTheWholeTitleBesideTheCaptionButtons) {
+  int width = 0;
+  int needed = 0;
+  std::string prompt;
+  BoxPlayer player([&](HWND box) {
+    RECT outer{};
+    GetWindowRect(box, &outer);
+    width = outer.right - outer.left;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    const HDC dc = GetDC(box);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"Data 13/12/2026", 15, &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(box, dc);
+    DeleteObject(font);
+    // The title, the icon and the close, maximise and minimise buttons of a caption.
+    needed = extent.cx + 4 * GetSystemMetrics(SM_CXSIZE);
+    for (const HWND label : Children(box, L"Static")) {
+      if (!TextOf(label).empty()) prompt = TextOf(label);
+    }
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  Win32Dialogs dialogs;
+  dialogs.MessageBox("Ciao a presto. Ore 287", BoxStyle::Plain, "Data 13/12/2026");
+  ASSERT_TRUE(player.Acted()) << "no box showed";
+  EXPECT_GE(width, needed);
+  EXPECT_EQ(prompt, "Ciao a presto. Ore 287");
+}
 
 enum class Answer { Ok, Cancel, CloseBox };
 
