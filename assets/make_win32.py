@@ -18,13 +18,19 @@ OUT_DIR = os.path.join(HERE, "win32")
 # Hot spot of the hand at 32x32: the tip of the index finger (see mano.svg).
 MANO_HOTSPOT = (12, 1)
 
-# Background each picture control is painted on.
+# Background each picture control is painted on; the -64 and -2x ones, twice the size, are drawn on
+# screens denser than 96 dpi, so that no picture is a small one stretched.
 BMP_BACKGROUNDS = {
     "divieto": ("divieto-32.png", 0xFFC080),
     "farfalla": ("farfalla-32.png", 0xFFC0FF),
     "italia": ("italia-32.png", 0xF0F0F0),
     "mano": ("mano-32.png", 0xFFC0FF),
     "nuovi": ("nuovi-230x40.png", 0xC0C0C0),
+    "divieto-64": ("divieto-64.png", 0xFFC080),
+    "farfalla-64": ("farfalla-64.png", 0xFFC0FF),
+    "italia-64": ("italia-64.png", 0xF0F0F0),
+    "mano-64": ("mano-64.png", 0xFFC0FF),
+    "nuovi-2x": ("nuovi-460x80.png", 0xC0C0C0),
 }
 
 
@@ -126,10 +132,15 @@ def write_ico():
 
 
 def write_cur():
-    w, h, rows = read_png(os.path.join(PNG_DIR, "mano-32.png"))
-    # For cursors the two fields are the hot spot's x and y.
-    entry = (w, h, MANO_HOTSPOT[0], MANO_HOTSPOT[1], dib_32(w, h, rows))
-    write_icon_file(os.path.join(OUT_DIR, "mano.cur"), 2, [entry])
+    entries = []
+    # Windows picks the entry of the system's cursor size: 64 on dense screens.
+    for size in (32, 64):
+        w, h, rows = read_png(os.path.join(PNG_DIR, f"mano-{size}.png"))
+        scale = size // 32
+        # For cursors the two fields are the hot spot's x and y.
+        entries.append((w, h, MANO_HOTSPOT[0] * scale, MANO_HOTSPOT[1] * scale,
+                        dib_32(w, h, rows)))
+    write_icon_file(os.path.join(OUT_DIR, "mano.cur"), 2, entries)
 
 
 def write_bmp(path, width, height, rows, background):

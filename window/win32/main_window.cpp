@@ -9,6 +9,15 @@
 
 namespace vellatro::win32 {
 
+namespace {
+
+std::string WithoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::PickFace(), dpi_) {
   static_assert(static_cast<std::size_t>(layout::Picture::Italy) + 1 == kPictureResources.size());
   cubesIcon_ = static_cast<HICON>(
@@ -18,6 +27,8 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::
   for (std::size_t i = 0; i < bitmaps_.size(); ++i) {
     bitmaps_[i] = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(kPictureResources[i]),
                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    largeBitmaps_[i] = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(kLargePictureResources[i]),
+                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   }
   windowBrush_ = CreateSolidBrush(ToColorRef(layout::kWindowBackground));
   accelerators_ = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
@@ -53,6 +64,7 @@ MainWindow::~MainWindow() {
   if (IsWindow(owner_) != FALSE) DestroyWindow(owner_);
   for (const HBRUSH brush : listBrushes_) DeleteObject(brush);
   for (const HBITMAP bitmap : bitmaps_) DeleteObject(bitmap);
+  for (const HBITMAP bitmap : largeBitmaps_) DeleteObject(bitmap);
   DeleteObject(windowBrush_);
 }
 
@@ -186,7 +198,8 @@ HWND MainWindow::ButtonHandle(int command) const {
 }
 
 HBITMAP MainWindow::Bitmap(layout::Picture picture) const {
-  return bitmaps_[static_cast<std::size_t>(picture)];
+  constexpr int kDesignDpi = 96;
+  return (dpi_ > kDesignDpi ? largeBitmaps_ : bitmaps_)[static_cast<std::size_t>(picture)];
 }
 
 void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
@@ -237,7 +250,9 @@ void MainWindow::TextChanged(TextId id, const std::string& text) {
   for (const Label& label : labels_) {
     if (!label.row->showsGameText || label.row->gameText != id) continue;
     const RECT before = PlaceInParent(label.handle);
-    SetWindowTextW(label.handle, ToWide(text).c_str());
+    // Record texts keep the line ending they were stored with; the label shows the line alone.
+    const bool record = id == TextId::RecordScore || id == TextId::RecordHolder;
+    SetWindowTextW(label.handle, ToWide(record ? WithoutLineEnd(text) : text).c_str());
     if (label.row->Has(layout::kSizedToText)) SizeToText(label);
     RepaintUnder(label.handle, before);
   }

@@ -44,6 +44,8 @@ class MainWindow final : public GameView {
   HWND TextHandle(TextId id) const;
   HWND ExitButton() const { return ButtonHandle(IDC_EXIT); }
   HWND NewNumbersButton() const { return ButtonHandle(IDC_NEW_NUMBERS); }
+  HWND IconHandle(int icon) const { return icons_[static_cast<std::size_t>(icon)]; }
+  HWND StatusBarHandle() const { return statusBar_.Handle(); }
 
   void ItemInserted(ListId list, int index, const std::string& text) override;
   void ItemRemoved(ListId list, int index) override;
@@ -66,6 +68,9 @@ class MainWindow final : public GameView {
   // The bitmap resources, in layout::Picture order.
   static constexpr std::array<int, 5> kPictureResources{IDB_DIVIETO, IDB_NUOVI, IDB_FARFALLA, IDB_MANO,
                                                         IDB_ITALIA};
+  // The same twice the size, drawn on screens denser than 96 dpi rather than the small ones stretched.
+  static constexpr std::array<int, 5> kLargePictureResources{IDB_DIVIETO_64, IDB_NUOVI_2X, IDB_FARFALLA_64,
+                                                             IDB_MANO_64, IDB_ITALIA_64};
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -100,6 +105,7 @@ class MainWindow final : public GameView {
   std::array<HWND, layout::kIconPlaces.size()> icons_{};
   std::array<PictureLook, layout::kIconPlaces.size()> iconLooks_{};
   std::array<HBITMAP, kPictureResources.size()> bitmaps_{};
+  std::array<HBITMAP, kLargePictureResources.size()> largeBitmaps_{};
   HICON cubesIcon_ = nullptr;
   HCURSOR handCursor_ = nullptr;
   HBRUSH windowBrush_ = nullptr;

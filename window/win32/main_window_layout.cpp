@@ -94,8 +94,12 @@ void MainWindow::Layout() {
     SendMessageW(label.handle, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(label.row->font)), TRUE);
     if (label.row->Has(layout::kSizedToText)) SizeToText(label);
   }
-  for (std::size_t i = 0; i < layout::kButtons.size(); ++i)
+  for (std::size_t i = 0; i < layout::kButtons.size(); ++i) {
     PlaceControl(buttons_[i], layout::kButtons[i].place);
+    // Drawn by the window in this font; a screen reader and WM_GETFONT learn it from the button.
+    SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(layout::kButtons[i].font)),
+                 FALSE);
+  }
   for (std::size_t i = 0; i < icons_.size(); ++i) {
     const layout::Point& at = layout::kIconPlaces[i];
     PlaceControl(icons_[i], layout::Place{at.left, at.top, layout::kIconSide, layout::kIconSide});

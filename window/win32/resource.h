@@ -8,6 +8,12 @@
 #define IDB_ITALIA 203
 #define IDB_NUOVI 204
 #define IDB_MANO 205
+// The same pictures twice the size, for screens denser than 96 dpi.
+#define IDB_DIVIETO_64 211
+#define IDB_FARFALLA_64 212
+#define IDB_ITALIA_64 213
+#define IDB_NUOVI_2X 214
+#define IDB_MANO_64 215
 #define IDR_ACCELERATORS 301
 #define IDM_CREDITS 401
 #define IDC_EXIT 1001

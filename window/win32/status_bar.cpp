@@ -10,9 +10,21 @@ StatusBar::~StatusBar() {
 }
 
 void StatusBar::Create(HWND parent, int id, HINSTANCE instance) {
-  handle_ =
-      CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBT_TOOLTIPS | CCS_BOTTOM, 0, 0,
-                      0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  handle_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, 0, 0, 0,
+                            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+                             instance, nullptr);
+  std::wstring help = Wide(layout::kHelp);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = handle_;
+  tool.uId = 1;
+  tool.lpszText = help.data();
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // The help is one long line: wider than the screen it would be cut.
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
 }
 
 void StatusBar::LayOut(Fonts& fonts, int dpi, HBITMAP italy) {
@@ -25,7 +37,13 @@ void StatusBar::LayOut(Fonts& fonts, int dpi, HBITMAP italy) {
   // A part takes its text only once it exists.
   const std::wstring help = Wide(layout::kHelp);
   SendMessageW(handle_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(help.c_str()));
-  SendMessageW(handle_, SB_SETTIPTEXTW, 1, reinterpret_cast<LPARAM>(help.c_str()));
+  // The tip covers the second part wherever the new sizes put it.
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = handle_;
+  tool.uId = 1;
+  SendMessageW(handle_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&tool.rect));
+  SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
   shownTime_.clear();
   ShowTimeOfDay();
   const HICON oldIcon = italy_;

@@ -21,9 +21,12 @@ class StatusBar final {
   void LayOut(Fonts& fonts, int dpi, HBITMAP italy);
   // Shows the time of day, hours and minutes, when it changed.
   void ShowTimeOfDay();
+  HWND Handle() const { return handle_; }
 
  private:
   HWND handle_ = nullptr;
+  // The help's own tooltip: the common controls show a part's tip only when its text is cut.
+  HWND tooltip_ = nullptr;
   HICON italy_ = nullptr;
   std::wstring shownTime_;
 };
