@@ -1,6 +1,8 @@
 #include "window/win32/main_window.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/win32/services_win32.h"
 #include "platform/win32/single_game_win32.h"
@@ -18,7 +20,10 @@ std::string WithoutLineEnd(std::string text) {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::PickFace(), dpi_) {
+MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<Access> access)
+    : instance_(instance),
+      access_(access != nullptr ? std::move(access) : std::make_unique<SystemAccess>()),
+      fonts_(Fonts::PickFace(), dpi_) {
   static_assert(static_cast<std::size_t>(layout::Picture::Italy) + 1 == kPictureResources.size());
   cubesIcon_ = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(IDI_CUBES), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
@@ -57,6 +62,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance), fonts_(Fonts::
                   layout::TwipsToPixels(layout::kWindowWidth, dpi_),
                   layout::TwipsToPixels(layout::kWindowHeight, dpi_), owner_, menu_, instance, this);
   dpi_ = WindowDpi(window_);
+  TurnOffPressAndHold(window_);
 }
 
 MainWindow::~MainWindow() {
@@ -80,7 +86,11 @@ void MainWindow::BuildControls() {
   drag_ = std::make_unique<NumberDrag>(
       ListHandle(ListId::Numbers), handCursor_,
       NumberDrag::Hooks{[this](int pressed) { return game_ != nullptr && game_->BeginNumberDrag(pressed); },
-                        [this](HWND over) { DropOver(over); }});
+                        [this](HWND over) { DropOver(over); }, [this](NumberKey key) { PressKey(key); }});
+  // A finger on a number drags it: no right-click ring for a held finger, no scrolling for a moving one.
+  TurnOffPressAndHold(ListHandle(ListId::Numbers));
+  access_->TurnOffPanning(ListHandle(ListId::Numbers));
+  Annotate();
   Layout();
   if (game_ != nullptr) Replay(game_->State(), *this);
 }
@@ -89,7 +99,19 @@ void MainWindow::Show(int showCommand) {
   BuildControls();
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
+  // The greeting that just closed handed the activation to no one in particular: the player's keys must
+  // reach the game without a click.
+  if (showCommand != SW_SHOWNOACTIVATE && showCommand != SW_SHOWNA && showCommand != SW_SHOWMINNOACTIVE)
+    SetForegroundWindow(window_);
   SetFocus(ListHandle(ListId::Numbers));
+}
+
+bool MainWindow::PreTranslate(MSG& message) {
+  if (drag_ != nullptr && drag_->Dragging() && message.message >= WM_KEYFIRST &&
+      message.message <= WM_KEYLAST)
+    return true;  // during a drag, keys do nothing
+  if (TranslateAcceleratorW(window_, accelerators_, &message) != 0) return true;
+  return IsDialogMessageW(window_, &message) != FALSE;
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,9 +140,28 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The button's click and its Alt+X accelerator alike.
       if (LOWORD(wParam) == IDC_EXIT && game_ != nullptr) game_->ExitGame();
       if (LOWORD(wParam) == IDC_NEW_NUMBERS && HIWORD(wParam) == BN_CLICKED && game_ != nullptr) {
-        game_->NewNumbers();
+        RunAndRefocus(&Game::NewNumbers);
       }
       return 0;  // the credits entry has no command
+    case DM_GETDEFID:
+      // Return pressed on a button, as the dialog manager asks: the focused button is pressed. Drawn by us,
+      // the buttons do not say they are push buttons.
+      for (const HWND button : buttons_) {
+        if (button != nullptr && GetFocus() == button) return MAKELRESULT(GetDlgCtrlID(button), DC_HASDEFID);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: the keys go back where they were when the window was left, a box closing
+      // included; the first time, to the number list.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus) != FALSE) lastFocus_ = focus;
+      } else if (built_) {
+        const bool usable = lastFocus_ != nullptr && IsWindow(lastFocus_) != FALSE &&
+                            IsWindowVisible(lastFocus_) != FALSE && IsWindowEnabled(lastFocus_) != FALSE;
+        SetFocus(usable ? lastFocus_ : ListHandle(ListId::Numbers));
+      }
+      return 0;
     case WM_CTLCOLORLISTBOX:
       for (std::size_t i = 0; i < lists_.size(); ++i) {
         if (reinterpret_cast<HWND>(lParam) != lists_[i]) continue;
@@ -166,6 +207,8 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
+      RemovePressAndHoldSetting(window_);
+      if (built_) RemovePressAndHoldSetting(ListHandle(ListId::Numbers));  // children go after this
       KillTimer(window_, kClockTimerId);
       KillTimer(window_, Win32TickTimer::TimerId());
       PostQuitMessage(0);
@@ -219,10 +262,29 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
 
 void MainWindow::DropOver(HWND over) {
   if (over == ListHandle(ListId::Divisible)) {
-    game_->DropOnDivisible();
+    RunAndRefocus(&Game::DropOnDivisible);
   } else if (over == ListHandle(ListId::NotDivisible)) {
-    game_->DropOnNotDivisible();
+    RunAndRefocus(&Game::DropOnNotDivisible);
   }
+}
+
+void MainWindow::PressKey(NumberKey key) {
+  if (game_ == nullptr) return;
+  game_->PressKey(key, RowsShown());
+  if (!game_->State().ended) SetFocus(ListHandle(ListId::Numbers));
+}
+
+void MainWindow::RunAndRefocus(void (Game::*routine)()) {
+  (game_->*routine)();
+  if (!game_->State().ended) SetFocus(ListHandle(ListId::Numbers));
+}
+
+int MainWindow::RowsShown() const {
+  const HWND numbers = ListHandle(ListId::Numbers);
+  RECT area{};
+  GetClientRect(numbers, &area);
+  const auto row = static_cast<int>(SendMessageW(numbers, LB_GETITEMHEIGHT, 0, 0));
+  return row > 0 ? std::max(1, static_cast<int>(area.bottom / row)) : 1;
 }
 
 // Until the controls exist the game's changes are ignored: BuildControls shows the whole state at once.
@@ -260,6 +322,8 @@ void MainWindow::TextChanged(TextId id, const std::string& text) {
 
 void MainWindow::NewNumbersOfferChanged(bool shown) {
   if (!built_) return;
+  // The button pressed by key goes away: the new numbers have the keys, not the next button.
+  if (!shown && GetFocus() == NewNumbersButton()) SetFocus(ListHandle(ListId::Numbers));
   ShowWindow(NewNumbersButton(), shown ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -274,6 +338,11 @@ void MainWindow::IconsTakeWindowBackground() {
     iconLooks_[i].background = ToColorRef(layout::kWindowBackground);
     InvalidateRect(icons_[i], nullptr, TRUE);
   }
+}
+
+void MainWindow::Announce(const std::string& text) {
+  if (!built_) return;
+  access_->Announce(window_, ToWide(text));
 }
 
 void MainWindow::CenterWindow() {

@@ -8,6 +8,7 @@
 
 #include "core/game.h"
 #include "core/game_view.h"
+#include "platform/win32/access_win32.h"
 #include "platform/win32/win32_api.h"
 #include "window/win32/drawing.h"
 #include "window/win32/layout.h"
@@ -22,8 +23,9 @@ class MainWindow final : public GameView {
   // The window class: a second launch finds the running game's window by it.
   static constexpr const wchar_t* kClassName = L"VellatroMain";
 
-  // Creates the window hidden; its controls come with BuildControls.
-  explicit MainWindow(HINSTANCE instance);
+  // Creates the window hidden; its controls come with BuildControls. access: Windows' screen reader and
+  // touch services, the system's own when none is given.
+  explicit MainWindow(HINSTANCE instance, std::unique_ptr<Access> access = nullptr);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow() override;
@@ -31,13 +33,16 @@ class MainWindow final : public GameView {
   HWND Handle() const { return window_; }
   // The resolution the window is laid out for, in dots per inch.
   int Dpi() const { return dpi_; }
-  HACCEL Accelerators() const { return accelerators_; }
+  // A queued message taken before it is dispatched: Alt+X, Tab between the controls, Return on a button,
+  // and any key during a drag, which does nothing. True when it needs no dispatching.
+  bool PreTranslate(MSG& message);
   // From now on the window's events run the game's routines. Before the game starts.
   void Attach(Game& game);
   // Creates every control, once, and shows the game's state on them; until then the window ignores what the
   // game tells it. It runs while a start-up box waits for the child (the window owns the boxes), or else
   // when the window shows.
   void BuildControls();
+  // Shows the window active, the keys on the number list.
   void Show(int showCommand);
   // The controls that show a list, a text of the game and the two buttons.
   HWND ListHandle(ListId list) const;
@@ -55,6 +60,7 @@ class MainWindow final : public GameView {
   void IconVisibilityChanged(int icon, bool visible) override;
   void IconsTakeWindowBackground() override;
   void CenterWindow() override;
+  void Announce(const std::string& text) override;
 
  private:
   // A label with its table row.
@@ -80,6 +86,7 @@ class MainWindow final : public GameView {
   void CreateLabel(std::size_t row);
   void CreateButton(std::size_t row);
   void CreateIcon(std::size_t icon);
+  void AddTooltip(HWND control, const char* text);
   void Layout();
   void PlaceControl(HWND control, const layout::Place& place);
   void SizeToText(const Label& label);
@@ -88,8 +95,16 @@ class MainWindow final : public GameView {
   HBITMAP Bitmap(layout::Picture picture) const;
   void DrawButton(const DRAWITEMSTRUCT& item);
   void DropOver(HWND over);
+  void PressKey(NumberKey key);
+  // Runs a routine of the game from the window, then gives the keys back to the number list: a box the
+  // routine opened, or the button it hid, has taken them.
+  void RunAndRefocus(void (Game::*routine)());
+  void Annotate();
+  // Whole rows the number list shows at once.
+  int RowsShown() const;
 
   HINSTANCE instance_;
+  std::unique_ptr<Access> access_;
   Game* game_ = nullptr;
   int dpi_ = 96;
   HWND owner_ = nullptr;  // hidden, so that the window stays off the task bar
@@ -111,6 +126,7 @@ class MainWindow final : public GameView {
   HBRUSH windowBrush_ = nullptr;
   Fonts fonts_;
   std::unique_ptr<NumberDrag> drag_;
+  HWND lastFocus_ = nullptr;  // the control with the keys when the window was last left
   bool built_ = false;
 };
 

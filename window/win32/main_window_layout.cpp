@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/texts.h"
 #include "platform/win32/win32_api.h"
 #include "window/win32/main_window.h"
 
@@ -24,6 +25,10 @@ void MainWindow::CreateControls() {
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                              instance_, nullptr);
+  // A long tip wraps rather than crossing the screen.
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(320, dpi_, 96));
+  // The keys are told where no fixed text changes: on the number list's tooltip.
+  AddTooltip(ListHandle(ListId::Numbers), texts::kNumbersKeys);
   for (std::size_t i = 0; i < layout::kButtons.size(); ++i) CreateButton(i);
   for (std::size_t i = 0; i < icons_.size(); ++i) CreateIcon(i);
   statusBar_.Create(window_, kStatusId, instance_);
@@ -31,10 +36,12 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::CreateList(std::size_t row) {
+  // Only drops land on the other two: Tab goes from the number list to the buttons.
+  const DWORD tabStop = layout::kLists[row].id == ListId::Numbers ? WS_TABSTOP : 0U;
   lists_[row] = CreateWindowExW(
       WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
-      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-      0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | tabStop | WS_CLIPSIBLINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+      0, 0, 0, window_, nullptr, instance_, nullptr);
   listBrushes_[row] = CreateSolidBrush(ToColorRef(layout::kLists[row].background));
 }
 
@@ -58,13 +65,16 @@ void MainWindow::CreateButton(std::size_t row) {
       CreateWindowExW(0, L"BUTTON", Wide(look.caption).c_str(),
                       WS_CHILD | visible | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, 0, 0, 0, 0, window_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(command)), instance_, nullptr);
-  if (look.tooltip == nullptr) return;
-  std::wstring tip = Wide(look.tooltip);
+  if (look.tooltip != nullptr) AddTooltip(buttons_[row], look.tooltip);
+}
+
+void MainWindow::AddTooltip(HWND control, const char* text) {
+  std::wstring tip = Wide(text);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(buttons_[row]);
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = tip.data();
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
@@ -77,6 +87,26 @@ void MainWindow::CreateIcon(std::size_t icon) {
                                                          : ToColorRef(layout::kIconDesignBackground);
   const HWND parent = icon == layout::kIconInsideAnother ? icons_[layout::kIconHoldingAnother] : window_;
   icons_[icon] = CreatePicture(parent, look, icon != layout::kHandIcon, instance_);
+}
+
+// Names for a screen reader, in Italian as the Qt window's. The lists are made before any label, so none
+// takes a label's text for its name; a label's name is its text, and a label showing a text of the game
+// says what that text is in its description.
+void MainWindow::Annotate() {
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    const bool numbers = layout::kLists[i].id == ListId::Numbers;
+    access_->Annotate(lists_[i], Wide(layout::kLists[i].accessible),
+                      numbers ? Wide(texts::kNumbersKeys) : std::wstring());
+  }
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    const layout::Button& row = layout::kButtons[i];
+    access_->Annotate(buttons_[i], Wide(row.accessible), Wide(row.tooltip));
+  }
+  for (const Label& label : labels_) {
+    if (label.row->role != nullptr) access_->Annotate(label.handle, std::wstring(), Wide(label.row->role));
+  }
+  for (std::size_t i = 0; i < icons_.size(); ++i)
+    access_->Annotate(icons_[i], i == layout::kHandIcon ? L"Mano" : L"Farfalla", std::wstring());
 }
 
 void MainWindow::Layout() {

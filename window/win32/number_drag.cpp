@@ -39,16 +39,62 @@ LRESULT CALLBACK NumberDrag::SourceProc(HWND window, UINT message, WPARAM wParam
   return reinterpret_cast<NumberDrag*>(self)->OnSourceMessage(message, wParam, lParam);
 }
 
+std::optional<NumberKey> NumberDrag::KeyOf(WPARAM virtualKey) {
+  switch (virtualKey) {
+    case VK_UP:
+      return NumberKey::Up;
+    case VK_DOWN:
+      return NumberKey::Down;
+    case VK_HOME:
+      return NumberKey::Home;
+    case VK_END:
+      return NumberKey::End;
+    case VK_PRIOR:
+      return NumberKey::PageUp;
+    case VK_NEXT:
+      return NumberKey::PageDown;
+    case VK_RIGHT:
+      return NumberKey::Right;
+    case VK_LEFT:
+      return NumberKey::Left;
+    case VK_RETURN:
+      return NumberKey::Enter;
+    case VK_SPACE:
+      return NumberKey::Space;
+    default:
+      return std::nullopt;
+  }
+}
+
 LRESULT NumberDrag::OnSourceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
       Press(message, lParam);
       return 0;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      // The second click of a double-click: its first was the press. Taking it again would start a second
+      // drag, or deal a second batch on an empty list.
+      return 0;
+    case WM_GETDLGCODE: {
+      // The arrows and characters, and Return, which the dialog manager would otherwise take for a button;
+      // Tab still moves on.
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      const auto* queued = reinterpret_cast<const MSG*>(lParam);
+      if (queued != nullptr && queued->message == WM_KEYDOWN && queued->wParam == VK_RETURN)
+        code |= DLGC_WANTMESSAGE;
+      return code;
+    }
+    case WM_KEYDOWN:
+      // Every key goes through the game or nowhere: the list box's own would move its highlight unseen by
+      // the game, and take Left and Right for Up and Down.
+      if (const std::optional<NumberKey> key = KeyOf(wParam); key && !dragging_) hooks_.key(*key);
+      return 0;
+    case WM_CHAR:
+      return 0;  // a typed digit would jump to a number starting with it
     case WM_MOUSEMOVE:
       if (!dragging_) break;
       SetCursor(image_);
@@ -79,10 +125,13 @@ LRESULT NumberDrag::OnSourceMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 void NumberDrag::Press(UINT message, LPARAM lParam) {
   if (dragging_) return;  // a second button pressed during a drag changes nothing
   SetFocus(source_);
-  // The item nearest the pointer, as the list box's own press would make current.
+  // The item under the pointer, as the list box's own press would make current.
   int pressed = -1;
-  if (SendMessageW(source_, LB_GETCOUNT, 0, 0) > 0)
-    pressed = LOWORD(SendMessageW(source_, LB_ITEMFROMPOINT, 0, lParam));
+  if (SendMessageW(source_, LB_GETCOUNT, 0, 0) > 0) {
+    // Below the last item the list answers the last one, marked as outside: that press is on no item.
+    const LRESULT found = SendMessageW(source_, LB_ITEMFROMPOINT, 0, lParam);
+    if (HIWORD(found) == 0) pressed = LOWORD(found);
+  }
   if (!hooks_.begin(pressed)) return;
   dragging_ = true;
   releaseMessage_ = ReleaseFor(message);
