@@ -26,7 +26,7 @@ class GameView {
   virtual void CenterWindow() = 0;
   // Something a screen reader should say now, that nothing on screen shows as it is said: the outcome of a
   // move, the time left. Not part of the state: a replay says nothing.
-  virtual void Announce(const std::string& text) { static_cast<void>(text); }
+  virtual void Announce(const std::string& text) = 0;
 };
 
 // Tells a view with empty lists the whole of state, as if it had followed the game from the start: a
