@@ -38,8 +38,6 @@ double Px(int twips) { return expected::Pixels(twips, TestDpi()); }
 
 bool Within1(double actual, double wanted) { return std::abs(actual - wanted) <= 1.0; }
 
-COLORREF Ref(expected::Rgb rgb) { return RGB((rgb >> 16U) & 0xFFU, (rgb >> 8U) & 0xFFU, rgb & 0xFFU); }
-
 // Where a control lies in its parent's client area.
 RECT InParent(HWND control) {
   RECT place{};
@@ -313,7 +311,9 @@ TEST_F(LayoutTest, ControlsStandWhereTheDesignPutsThem) {
     SCOPED_TRACE("picIcon" + std::to_string(icon.index));
     const HWND control = window_->IconHandle(icon.index);
     ASSERT_NE(control, nullptr);
-    if (icon.insideIcon >= 0) EXPECT_EQ(GetParent(control), window_->IconHandle(icon.insideIcon));
+    if (icon.insideIcon >= 0) {
+      EXPECT_EQ(GetParent(control), window_->IconHandle(icon.insideIcon));
+    }
     const RECT place = InParent(control);
     EXPECT_TRUE(Within1(place.left, Px(icon.left)));
     EXPECT_TRUE(Within1(place.top, Px(icon.top)));
@@ -476,7 +476,12 @@ TEST_F(LayoutTest, CreditsMenuShowsItsWholeText) {
   const HMENU menu = GetMenu(window_->Handle());
   ASSERT_EQ(GetMenuItemCount(menu), 1);
   wchar_t text[128] = {};
-  GetMenuStringW(menu, 0, text, 128, MF_BYPOSITION);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  info.cch = 128;
+  ASSERT_NE(GetMenuItemInfoW(menu, 0, TRUE, &info), FALSE);
   EXPECT_EQ(FromWide(text), expected::kCreditsMenu);
   RECT item{};
   ASSERT_NE(GetMenuItemRect(window_->Handle(), menu, 0, &item), FALSE);

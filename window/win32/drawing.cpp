@@ -202,4 +202,42 @@ std::wstring WindowText(HWND control) {
   return text;
 }
 
+namespace {
+
+HFONT MenuFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  return CreateFontIndirectW(&metrics.lfMenuFont);
+}
+
+}  // namespace
+
+SIZE MenuTextSize(HWND window, const std::wstring& text) {
+  const HDC dc = GetDC(window);
+  const HFONT font = MenuFont();
+  const HGDIOBJ previous = SelectObject(dc, font);
+  RECT needed{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  ReleaseDC(window, dc);
+  return {needed.right, needed.bottom};
+}
+
+void DrawMenuBarText(const DRAWITEMSTRUCT& item, const std::wstring& text) {
+  const bool chosen = (item.itemState & (ODS_SELECTED | ODS_HOTLIGHT)) != 0;
+  RECT area = item.rcItem;
+  FillRect(item.hDC, &area, GetSysColorBrush(chosen ? COLOR_HIGHLIGHT : COLOR_MENU));
+  const HFONT font = MenuFont();
+  const HGDIOBJ previous = SelectObject(item.hDC, font);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &area,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, previous);
+  DeleteObject(font);
+}
+
 }  // namespace vellatro::win32

@@ -41,6 +41,11 @@ class Fonts {
   std::map<std::tuple<double, bool, bool>, HFONT> made_;
 };
 
+// The size of text in the menu font.
+SIZE MenuTextSize(HWND window, const std::wstring& text);
+// A menu bar item drawn as the system draws a text item, in the menu font and colours.
+void DrawMenuBarText(const DRAWITEMSTRUCT& item, const std::wstring& text);
+
 // Stretches the whole bitmap over place.
 void DrawBitmap(HDC target, HBITMAP bitmap, const RECT& place);
 

@@ -54,7 +54,16 @@ MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<Access> access)
   menu_ = CreateMenu();
   const HMENU credits = CreatePopupMenu();
   AppendMenuW(credits, MF_STRING, IDM_CREDITS, Wide(layout::kCreditsEntry).c_str());
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(credits), Wide(layout::kCreditsMenu).c_str());
+  // Drawn by the window: Wine's menu bar gives a text item a pixel less than its text needs, and the
+  // credit line lost its last letter.
+  std::wstring creditsText = Wide(layout::kCreditsMenu);
+  MENUITEMINFOW creditsItem{};
+  creditsItem.cbSize = sizeof(creditsItem);
+  creditsItem.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+  creditsItem.fType = MFT_OWNERDRAW;
+  creditsItem.hSubMenu = credits;
+  creditsItem.dwTypeData = creditsText.data();
+  InsertMenuItemW(menu_, 0, TRUE, &creditsItem);
 
   dpi_ = WindowDpi(nullptr);
   CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(layout::kTitle).c_str(),
@@ -187,9 +196,24 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       FillRect(reinterpret_cast<HDC>(wParam), &area, windowBrush_);
       return 1;
     }
-    case WM_DRAWITEM:
-      DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_MEASUREITEM: {
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item.CtlType != ODT_MENU) break;
+      const SIZE text = MenuTextSize(window_, Wide(layout::kCreditsMenu));
+      // Room on each side of the text, as the menu bar leaves around its own text items.
+      item.itemWidth = static_cast<UINT>(text.cx + text.cy);
+      item.itemHeight = static_cast<UINT>(text.cy);
       return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.CtlType == ODT_MENU) {
+        DrawMenuBarText(item, Wide(layout::kCreditsMenu));
+      } else {
+        DrawButton(item);
+      }
+      return TRUE;
+    }
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
