@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes every generated file in assets/ from the SVGs and make_sounds.py.
 # The outputs are committed, so building the game needs none of these tools.
 # Needs: rsvg-convert (librsvg2-bin) and python3.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Synthesises the game's two sound effects: laser.wav and esplosi.wav.
 
 Standard library only, fixed random seed, so every run writes the same bytes.

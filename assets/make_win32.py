@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the Windows resources in win32/ from the PNG renders in png/.
 
 cubes.ico and mano.cur are written by hand here because ImageMagick cannot

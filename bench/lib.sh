@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by bench/run.sh: the player's hand (xdotool) with its key watcher, CPU counters and figures. The
 # desktop (Xvfb, openbox, PulseAudio, the window watcher) is the tests' own, tests/desktop/desktop.sh.
 # Sourced, not run. Every wait has a deadline so that a broken build never hangs the benchmark.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the game beside the floor, a bare program showing the same screens, on a private desktop (Xvfb,
 # openbox, PulseAudio with a null sink), several times over, and prints a table of figures and verdicts.
 set -euo pipefail

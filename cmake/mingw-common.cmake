@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles for Windows with Debian's mingw-w64 (posix threads), linking the C and C++ runtimes
 # statically so that vellatro.exe needs nothing beside it but system DLLs. The toolchain file that
 # includes this sets CMAKE_SYSTEM_PROCESSOR first.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vellatro_sounds_beside(TARGET SOUND...): keeps a copy of each sound beside TARGET's executable in the
 # build tree, because the game plays its sounds from the folder that holds it.
 function(vellatro_sounds_beside target)

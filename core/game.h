@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game: one GameState and the routines that the window's events and the tick timer run on it.
 // Once the program has been ended the routines do nothing more: the play routines return at once, and a

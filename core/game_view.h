@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the game tells its window. The window presents; it never feeds texts back to the game.
 

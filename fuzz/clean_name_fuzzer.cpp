@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cleaning a typed name: whatever the bytes, the result is valid UTF-8 without control characters, fits a
 // record file, keeps the typed characters in their order, and cleaning it again changes nothing.
 

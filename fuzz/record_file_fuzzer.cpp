@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading record files: whatever bytes a record file or a pending file holds, reading it, taking its score
 // and completing a cut-short write never crash; a file within the size limit reads back whole; a score
 // read back is one the game would write the same way; a pending file is used only when it is two lines.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the zip for Windows that teachers copy onto school computers: one folder, Vellatro, holding the
 # 64-bit and the 32-bit executables, the two sounds, which each executable plays from its own folder, an
 # Italian read-me (with a byte order mark and CR LF, so that every Notepad shows its accents) and the

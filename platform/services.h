@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services the game takes from the system. Each front end implements them; tests use fakes that record
 // every call. Texts are UTF-8 throughout.

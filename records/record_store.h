@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record: the best game so far, kept as two one-line text files in a per-user folder.
 // Paths are UTF-8. No operation keeps a file open; no operation throws.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for
 # a bounded time, starting from the seeds in fuzz/corpus/. Exits non-zero when a target crashes; the input
 # that did it is kept in build/fuzz/crashes/.

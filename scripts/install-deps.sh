@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages named in scripts/packages/*.txt that are not installed yet.
 # Usage: install-deps.sh [LIST ...]   (list names without .txt; all lists when none given)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks formatting and runs clang-tidy over the project's own C++ sources.
 # Usage: lint.sh [--fix]   (--fix rewrites the files' formatting instead of checking it)
 set -euo pipefail
@@ -8,6 +9,15 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
 else
   clang-format --dry-run -Werror "${files[@]}"
+fi
+# Every file that takes comments names its licence in its first lines (after a shebang or a shellcheck line).
+mapfile -t commented < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.rc' '*.sh' '*.py' \
+  '*.cmake' '*CMakeLists.txt' | grep -v '^build/')
+unlicensed=$(for f in "${commented[@]}"; do head -n 2 "$f" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$f"; done)
+if [ -n "$unlicensed" ]; then
+  echo "lint: no SPDX-License-Identifier line at the top of:" >&2
+  echo "$unlicensed" >&2
+  exit 1
 fi
 db=build/default/compile_commands.json
 if [ ! -f "$db" ]; then
@@ -19,4 +29,4 @@ mapfile -t units < <(printf '%s\n' "${files[@]}" | grep '\.cpp$' | grep -v -e '/
   while read -r f; do grep -q "\"file\": \".*/$f\"" "$db" && echo "$f"; done)
 # Two at a time, one per core; clang-tidy's count of the system headers' silenced warnings is only noise.
 printf '%s\n' "${units[@]}" | xargs -P2 -n4 clang-tidy -p build/default --quiet 2> >(grep -v 'warnings generated' >&2)
-echo "lint: clean (${#files[@]} files formatted, ${#units[@]} units tidy)"
+echo "lint: clean (${#files[@]} files formatted, ${#units[@]} units tidy, ${#commented[@]} files licensed)"

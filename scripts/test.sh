@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test: formatting and lint, the Windows
 # executables, the whole suite under the sanitizers, the fuzz targets for a while, then the whole suite (unit,
 # window, end-to-end, Wine).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmMain, the game's only window. It mirrors what its game tells it; the texts and lists it shows are never
 // read back. Every control carries the name the layout gives it (objectName), for tests and accessibility.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's layout, one table for every front end: places in twips (1/1440 inch) from the client
 // area's top left, colours as 0xRRGGBB, fonts in points, texts in UTF-8. Each front end turns them into its

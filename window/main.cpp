@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the Qt services and the game, hands the game to its window, and runs the event loop.
 
 #include <QApplication>

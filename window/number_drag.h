@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dragging a number out of the number list, built from the press, the moves and the release themselves
 // (a QDrag runs its own loop, which neither the offscreen platform nor QTest can drive). While the drag

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/task_bar.h"
 
 #include <QtGui/qguiapplication_platform.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar's clock shows hours and minutes only, whatever the locale's short time format holds.
 

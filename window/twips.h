@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout's twips as Qt rectangles. Turning them into pixels through the screen's logical resolution
 // keeps the window's proportions on any screen.

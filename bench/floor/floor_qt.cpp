@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bare Qt Widgets program going through the same screens as the game: name box, greeting, a window with a
 // list of 265 numbers, a clock counting down every 999 ms, and an Exit button with a farewell box. It is what
 // the toolkit alone costs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bare Win32 program going through the same screens as the game: a name box, a greeting, a window with a
 // list box of 265 numbers and an Exit button. It is what the system alone costs, measured under Wine.
 #include <windows.h>

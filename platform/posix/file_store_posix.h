@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Record files on POSIX systems: UTF-8 on disk, replaced with write, fsync, rename and a sync of the folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's system services for the Qt front end (everything but the sound, which is in suoni_qt.h).
 

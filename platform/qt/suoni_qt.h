@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound unit for Qt: wave files played through Qt Multimedia without waiting for them.
 

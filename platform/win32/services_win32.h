@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's services on Windows, apart from sound (suoni_win32.h) and files (file_store_win32.h).
 

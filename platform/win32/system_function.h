@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Functions of Windows' own DLLs, looked up when first needed: a DLL the program imports is loaded and
 // initialised before the first box can show, one looked up here only when the game reaches for it.

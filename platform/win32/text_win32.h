@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between the game's UTF-8 texts and the wide and ANSI texts of the Windows API.
 // Invalid input never fails: undecodable bytes become U+FFFD, unmappable characters the code page's default.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows headers, included in the right order and the same way everywhere. windows.h defines MessageBox
 // and ReplaceFile as macros, which would rename the game's own Dialogs::MessageBox and

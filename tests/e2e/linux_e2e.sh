@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the built game as a person would: an X server with a window manager, PulseAudio with a null sink
 # whose monitor is recorded, and xdotool moving the real pointer and typing on the real keyboard.
 # It types a name, drags numbers onto both lists and one wrong, hears the laser and the explosion in the

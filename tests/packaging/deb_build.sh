@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package as a release would: a release configure of its own, the build, then cpack.
 # A package left by an earlier run is removed first, so the test after this one never checks a stale one.
 # Usage: deb_build.sh SOURCE_DIR BUILD_DIR [CMAKE [CPACK]]

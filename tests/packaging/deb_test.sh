@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a person gets it. First the files an install puts in place (DESTDIR installs of the
 # same build under /usr and /usr/local), the metadata with and without a homepage, maintainer and screenshot
 # configured, the package's contents and dependencies, and lintian's verdict; then `apt-get install

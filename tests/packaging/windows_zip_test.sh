@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows zip as a teacher gets it: it holds exactly the Vellatro folder's six files, each executable
 # is the right kind, the read-me carries what Notepad needs to show its accents, the licence is our LICENSE.
 # Unpacked elsewhere, the 64-bit executable starts under Wine from another working folder: the name box and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs as an ordinary user: root would read and write through every permission below.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the tests as an ordinary user: root reads and writes through every permission they take away.
 
 #include <grp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole game on a real record folder: start-up, a game, the exit and the next start-up, with a look at
 // every file the game may touch.

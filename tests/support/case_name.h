@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names a parameterised case after its row's `name`, so a failure says which case broke.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fakes of the system services. Every call lands, in order, in one shared log, so that a test can check
 // which came first: a sound or a box, the timer or a dialog.

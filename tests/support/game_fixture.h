@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A game wired to fakes of every service but the record files, which live in a real temporary folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers a modal box as a player would. The box runs its own message loop on the test's thread, so a
 // thread timer, which that loop dispatches, finds the box once it is open and acts on it.

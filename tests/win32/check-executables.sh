@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the two Windows executables without running them: the 32-bit one is a PE32 Intel 80386 GUI
 # program, the 64-bit one a PE32+ x86-64 GUI program, each carries its resources and manifest, imports
 # only DLLs that every Windows has, and has the two sounds beside it.

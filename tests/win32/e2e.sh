@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the 64-bit vellatro.exe under Wine as a person would, with real key presses and mouse presses,
 # moves and releases (xdotool without --window), and the boxes answered.
 # A first game: name, greeting, a right and a wrong drag, Exit, farewell, congratulation, then the record

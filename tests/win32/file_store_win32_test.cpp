@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows record file store on the real file system: whole replacement, failures named in Italian
 // with nothing left behind, and the ANSI code page on disk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 window on a real game with fake services: its controls show exactly what the game holds, and
 // its mouse, key, timer, button and close events run the game's routines. What it asks of Windows for
 // screen readers and touch is recorded: Wine runs no screen reader and has no touch screen.

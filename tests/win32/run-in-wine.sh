@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows console program under wine64 in the given prefix and passes on its exit status.
 # Usage: run-in-wine.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows services as the game uses them: real boxes answered by a player, the folders, the tick timer.
 
 #include "platform/win32/services_win32.h"

@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the Windows test scripts: the 64-bit Wine loader and a quiet environment for one prefix.
 # Usage: . wine-env.sh PREFIX
 export WINEPREFIX=$1

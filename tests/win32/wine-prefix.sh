@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Creates the Wine prefix that the Windows tests share, once per build folder; later runs reuse it.
 # Usage: wine-prefix.sh PREFIX
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real window on the real game, with scripted dialogs and recorded sounds, driven by mouse events that
 // go through the window system's path (press, moves and release on the QWindow), as a person's would.

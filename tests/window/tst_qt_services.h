@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt services on their own: boxes, folders, the sound files' places and contents, the sounds heard,
 // the tick timer and ending the program from inside a modal box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shared layout in Win32's terms: its colours as COLORREF and its texts as UTF-16, turned at use.
 

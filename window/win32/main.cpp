@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows executable: builds the real services, hands them to the game and runs the window.
 
 #include "core/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/win32/main_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmMain on Win32: the controls mirror what the game announces through GameView, and the window's events
 // run the game's routines. The game is the only source of truth; nothing is read back from a control.
