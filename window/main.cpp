@@ -29,7 +29,11 @@ int main(int argc, char* argv[]) {
   vellatro::PosixFileStore files;
 
   vellatro::SingleGame single(QString::fromStdString(folders.RecordFolder()));
-  if (!single.Claim()) return 0;
+  if (!single.Claim()) {
+    // Said where a terminal or a log sees it: nothing shows on screen but the game already running.
+    qInfo("Vellatro \u00e8 gi\u00e0 aperto: porto avanti la partita in corso.");
+    return 0;
+  }
 
   vellatro::FrmMain frmMain;
   QObject::connect(&single, &vellatro::SingleGame::CalledForward, &frmMain,

@@ -9,6 +9,8 @@
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
 . "$(dirname "$0")/../desktop/desktop.sh"
+# shellcheck source=tests/desktop/keys.sh
+. "$(dirname "$0")/../desktop/keys.sh"
 
 game=$(realpath "$1")
 out=$(mkdir -p "$2" && realpath "$2")
@@ -104,50 +106,7 @@ screenshot "$out/1-first-number-current.png"
 say "Down made the first number current"
 
 # --- Moves ----------------------------------------------------------------------------------------------
-# The current number is sent with an arrow; a box says it was wrong, and the same number then goes the other
-# way. After a right move the next number is current already, so the arrows alone go on.
-heard=()
-outcome=""
-send() {
-  local key=$1
-  xdotool key "$key"
-  if find_window '^Hai perso 3 punti$' 3; then
-    if [ ! -s "$out/2-wrong-box.png" ]; then
-      sleep 0.3
-      screenshot "$out/2-wrong-box.png"
-    fi
-    answer "$WIN_ID"
-    heard+=(explosion)
-    outcome=wrong
-    # The window has the keys again, without a click: the next arrow must reach the list.
-    desktop_until 5 has_focus "$window" || fail "the window did not get the keys back after the box"
-    sleep 1  # the explosion lasts 0.8 s
-  else
-    heard+=(laser)
-    outcome=right
-  fi
-}
-
-right_divisible=0 right_not_divisible=0 wrong=0 moves=0
-while [ $right_divisible -eq 0 ] || [ $right_not_divisible -eq 0 ] || [ $wrong -eq 0 ]; do
-  moves=$((moves + 1))
-  [ $moves -le 20 ] || fail "no wrong move after 20 numbers"
-  if [ $right_divisible -eq 0 ]; then key=Right other=Left; else key=Left other=Right; fi
-  send $key
-  say "$key: $outcome"
-  if [ "$outcome" = right ]; then
-    if [ $key = Right ]; then right_divisible=$((right_divisible + 1)); else right_not_divisible=$((right_not_divisible + 1)); fi
-    continue
-  fi
-  wrong=$((wrong + 1))
-  send $other
-  say "the same number, $other: $outcome"
-  [ "$outcome" = right ] || fail "a number was wrong both ways"
-  if [ $other = Right ]; then right_divisible=$((right_divisible + 1)); else right_not_divisible=$((right_not_divisible + 1)); fi
-done
-score=$((right_divisible + right_not_divisible - 3 * wrong))
-say "right: $right_divisible divisible, $right_not_divisible not divisible; wrong: $wrong; score $score"
-screenshot "$out/3-after-moves.png"
+play_by_keys ""
 
 # --- Exit by its access key -----------------------------------------------------------------------------
 xdotool key alt+x

@@ -92,6 +92,7 @@ second_launch_brings_forward() {
   ended=$(now_us)
   say "second launch ended with status $status after $(((ended - started) / 1000)) ms"
   [ "$status" -eq 0 ] || fail "the second launch ended with status $status"
+  grep -q "già aperto" "$work/game-second.log" || fail "the second launch did not say why it ended"
   [ $(((ended - started) / 1000)) -lt 10000 ] || fail "the second launch took too long to end"
   [ "$(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null | wc -l)" -le "$boxes" ] ||
     fail "the second launch showed a box of its own"

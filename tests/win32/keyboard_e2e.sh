@@ -10,6 +10,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/desktop/desktop.sh
 . "$here/../desktop/desktop.sh"
+# shellcheck source=tests/desktop/keys.sh
+. "$here/../desktop/keys.sh"
 exe_dir=$(cd "$1" && pwd)
 # shellcheck source=tests/win32/wine-env.sh
 . "$here/wine-env.sh" "$2"
@@ -94,50 +96,7 @@ screenshot "$out/win32-keys-1-first-number-current.png"
 say "the window is active; Down pressed (screenshot: win32-keys-1-first-number-current.png)"
 
 # --- Moves ----------------------------------------------------------------------------------------------
-# The current number is sent with an arrow; a box says it was wrong, and the same number then goes the other
-# way. After a right move the next number is current already, so the arrows alone go on.
-heard=()
-outcome=""
-send() {
-  local key=$1
-  xdotool key "$key"
-  if find_window '^Hai perso 3 punti$' 3; then
-    if [ ! -s "$out/win32-keys-2-wrong-box.png" ]; then
-      sleep 0.3
-      screenshot "$out/win32-keys-2-wrong-box.png"
-    fi
-    answer "$WIN_ID"
-    heard+=(explosion)
-    outcome=wrong
-    # The window has the keys again, without a click: the next arrow must reach the list.
-    desktop_until 10 has_focus "$window" || fail "the window did not get the keys back after the box"
-    sleep 1.2 # the explosion lasts 0.8 s
-  else
-    heard+=(laser)
-    outcome=right
-  fi
-}
-
-right_divisible=0 right_not_divisible=0 wrong=0 moves=0
-while [ $right_divisible -eq 0 ] || [ $right_not_divisible -eq 0 ] || [ $wrong -eq 0 ]; do
-  moves=$((moves + 1))
-  [ $moves -le 20 ] || fail "no wrong move after 20 numbers"
-  if [ $right_divisible -eq 0 ]; then key=Right other=Left; else key=Left other=Right; fi
-  send $key
-  say "$key: $outcome"
-  if [ "$outcome" = right ]; then
-    if [ $key = Right ]; then right_divisible=$((right_divisible + 1)); else right_not_divisible=$((right_not_divisible + 1)); fi
-    continue
-  fi
-  wrong=$((wrong + 1))
-  send $other
-  say "the same number, $other: $outcome"
-  [ "$outcome" = right ] || fail "a number was wrong both ways"
-  if [ $other = Right ]; then right_divisible=$((right_divisible + 1)); else right_not_divisible=$((right_not_divisible + 1)); fi
-done
-score=$((right_divisible + right_not_divisible - 3 * wrong))
-say "right: $right_divisible divisible, $right_not_divisible not divisible; wrong: $wrong; score $score"
-screenshot "$out/win32-keys-3-after-moves.png"
+play_by_keys "win32-keys-"
 
 # --- Exit by its access key -----------------------------------------------------------------------------
 xdotool key alt+x
