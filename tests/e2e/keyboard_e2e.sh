@@ -9,41 +9,12 @@
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
 . "$(dirname "$0")/../desktop/desktop.sh"
+# shellcheck source=tests/e2e/e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
 # shellcheck source=tests/desktop/keys.sh
 . "$(dirname "$0")/../desktop/keys.sh"
 
-game=$(realpath "$1")
-out=$(mkdir -p "$2" && realpath "$2")
-rm -f "$out"/*.png "$out"/sound.wav "$out"/*.log
-
-work=$(mktemp -d /tmp/vellatro-keys.XXXXXX)
-game_pid=""
-
-say() { echo "keys: $*"; }
-
-cleanup() {
-  local status=$?
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
-  desktop_stop
-  cp "$work"/*.log "$out"/ 2>/dev/null || true
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "keys: FAIL: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
-  exit 1
-}
-
-for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo xinput pulseaudio pactl parecord sox import; do
-  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh desktop-tests"
-done
+e2e_begin keys "$1" "$2" Xvfb openbox xdotool xwininfo xprop xdpyinfo xinput pulseaudio pactl parecord sox import
 
 find_window() { wait_window "$1" "$2" "$game_pid"; }
 

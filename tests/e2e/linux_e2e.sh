@@ -8,40 +8,10 @@
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
 . "$(dirname "$0")/../desktop/desktop.sh"
+# shellcheck source=tests/e2e/e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
 
-game=$(realpath "$1")
-out=$(mkdir -p "$2" && realpath "$2")
-rm -f "$out"/*.png "$out"/sound.wav "$out"/*.log
-
-work=$(mktemp -d /tmp/vellatro-e2e.XXXXXX)
-game_pid=""
-
-say() { echo "e2e: $*"; }
-
-cleanup() {
-  local status=$?
-  # The game first, then what it used.
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
-  desktop_stop
-  cp "$work"/*.log "$out"/ 2>/dev/null || true
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "e2e: FAIL: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
-  exit 1
-}
-
-for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo pulseaudio pactl parecord sox import; do
-  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh desktop-tests"
-done
+e2e_begin e2e "$1" "$2" Xvfb openbox xdotool xwininfo xprop xdpyinfo pulseaudio pactl parecord sox import
 
 # A new window of the game whose title matches the regular expression, within `seconds`; sets WIN_ID.
 find_window() { wait_window "$1" "$2" "$game_pid"; }

@@ -16,44 +16,19 @@ if [ -z "${VELLATRO_OWN_BUS:-}" ]; then
 fi
 # shellcheck source=tests/desktop/desktop.sh
 . "$(dirname "$0")/../desktop/desktop.sh"
+# shellcheck source=tests/e2e/e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
 
-game=$(realpath "$1")
-out=$(mkdir -p "$2" && realpath "$2")
-rm -f "$out"/*.png "$out"/*.log "$out"/orca.debug
-
-work=$(mktemp -d /tmp/vellatro-orca.XXXXXX)
-game_pid=""
+e2e_begin orca "$1" "$2" Xvfb openbox xdotool xprop xdpyinfo import script /usr/libexec/at-spi-bus-launcher
+rm -f "$out"/orca.debug
 speech="$work/orca.debug"
-
-say() { echo "orca: $*"; }
-
-cleanup() {
-  local status=$?
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
-  desktop_stop
-  cp "$work"/*.log "$speech" "$out"/ 2>/dev/null || true
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "orca: FAIL: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then screenshot "$out/failure.png" 2>/dev/null || true; fi
+E2E_KEEP=("$speech")
+e2e_on_fail() {
   if [ -s "$speech" ]; then
     echo "orca: what Orca said:" >&2
     utterances <"$speech" | sed 's/^/  /' >&2 || true
   fi
-  exit 1
 }
-
-for tool in Xvfb openbox xdotool xprop xdpyinfo import script /usr/libexec/at-spi-bus-launcher; do
-  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh desktop-tests"
-done
 
 # What Orca has said since the last key, one utterance a line.
 said_from=0
