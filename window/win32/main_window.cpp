@@ -28,14 +28,6 @@ MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<Access> access)
   static_assert(static_cast<std::size_t>(layout::Picture::Italy) + 1 == kPictureResources.size());
   cubesIcon_ = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(IDI_CUBES), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  handCursor_ = static_cast<HCURSOR>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDC_MANO), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  for (std::size_t i = 0; i < bitmaps_.size(); ++i) {
-    bitmaps_[i] = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(kPictureResources[i]),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    largeBitmaps_[i] = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(kLargePictureResources[i]),
-                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  }
   windowBrush_ = CreateSolidBrush(ToColorRef(layout::kWindowBackground));
   accelerators_ = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
@@ -92,6 +84,15 @@ void MainWindow::Attach(Game& game) {
 void MainWindow::BuildControls() {
   if (built_) return;
   built_ = true;
+  // Loaded here, while the first box waits for the child, rather than before it shows.
+  handCursor_ = static_cast<HCURSOR>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDC_MANO), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  for (std::size_t i = 0; i < bitmaps_.size(); ++i) {
+    bitmaps_[i] = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(kPictureResources[i]),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    largeBitmaps_[i] = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(kLargePictureResources[i]),
+                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  }
   CreateControls();
   drag_ = std::make_unique<NumberDrag>(
       ListHandle(ListId::Numbers), handCursor_,
