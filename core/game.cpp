@@ -80,7 +80,7 @@ void Game::NewNumbers() {
 }
 
 void Game::DropOnDivisible() {
-  if (Ended() || state_.currentNumber < 0) return;
+  if (Ended() || state_.exiting || state_.currentNumber < 0) return;
   const int index = state_.currentNumber;
   const std::string text = state_.numbers[static_cast<std::size_t>(index)];
   if (LeadingNumber(text) % 3 == 0) {
@@ -100,7 +100,7 @@ void Game::DropOnDivisible() {
 }
 
 void Game::DropOnNotDivisible() {
-  if (Ended() || state_.currentNumber < 0) return;
+  if (Ended() || state_.exiting || state_.currentNumber < 0) return;
   const int index = state_.currentNumber;
   const std::string text = state_.numbers[static_cast<std::size_t>(index)];
   if (LeadingNumber(text) % 3 != 0) {
@@ -229,10 +229,19 @@ bool Game::BeginNumberDrag(int pressedIndex) {
   return true;
 }
 
-void Game::PressKey(NumberKey key, int rowsPerPage) {
+void Game::PressKey(NumberKey key, int rowsPerPage, KeyStroke stroke) {
   const auto count = static_cast<int>(state_.numbers.size());
   const int current = state_.currentNumber;
   const int page = std::max(1, rowsPerPage - 1);
+  const bool arrow = key == NumberKey::Up || key == NumberKey::Down || key == NumberKey::Right ||
+                     key == NumberKey::Left;
+  const bool movement = arrow || key == NumberKey::Home || key == NumberKey::End ||
+                        key == NumberKey::PageUp || key == NumberKey::PageDown;
+  if (stroke.modified && movement) return;
+  // A held key makes one move, and a key still held when a box closes makes none.
+  const bool oncePerPress = key == NumberKey::Right || key == NumberKey::Left || key == NumberKey::Enter ||
+                            key == NumberKey::Space;
+  if (stroke.repeated && oncePerPress) return;
   int chosen = current;
   switch (key) {
     case NumberKey::Right:
@@ -246,10 +255,10 @@ void Game::PressKey(NumberKey key, int rowsPerPage) {
       if (!Ended() && !state_.exiting && count == 0) NewNumbers();
       return;
     case NumberKey::Up:
-      chosen = current - 1;
+      chosen = current < 0 ? 0 : current - 1;
       break;
     case NumberKey::Down:
-      chosen = current + 1;
+      chosen = current < 0 ? 0 : current + 1;
       break;
     case NumberKey::Home:
       chosen = 0;
@@ -258,15 +267,14 @@ void Game::PressKey(NumberKey key, int rowsPerPage) {
       chosen = count - 1;
       break;
     case NumberKey::PageUp:
-      chosen = current - page;
+      chosen = current < 0 ? 0 : current - page;
       break;
     case NumberKey::PageDown:
-      chosen = current + page;
+      chosen = current < 0 ? page : current + page;
       break;
   }
   if (Ended() || state_.exiting || count == 0) return;
-  // As a list box does: with no current item, the first key makes the first one current.
-  SetCurrentNumber(current < 0 ? 0 : std::clamp(chosen, 0, count - 1));
+  SetCurrentNumber(std::clamp(chosen, 0, count - 1));
 }
 
 void Game::MoveByKey(bool divisible) {

@@ -15,6 +15,13 @@ namespace vellatro {
 
 enum class NumberKey { Up, Down, Home, End, PageUp, PageDown, Right, Left, Enter, Space };
 
+// How a key reached the number list: with Shift, Ctrl, Alt or the Windows key held, or repeated by the
+// system because it is held down.
+struct KeyStroke {
+  bool modified = false;
+  bool repeated = false;
+};
+
 // What a screen reader hears after a move and as time runs out, the score written as its label shows it.
 std::string RightMoveAnnouncement(const std::string& scoreText);
 std::string WrongMoveAnnouncement(const std::string& scoreText);
@@ -33,7 +40,8 @@ class Game {
   void StartCountdown();
   // Adds one batch of numbers to the number list and hides "Nuovi numeri".
   void NewNumbers();
-  // Judges the number list's current item as dropped on the divisible / not-divisible list.
+  // Judges the number list's current item as dropped on the divisible / not-divisible list. Once the exit
+  // has begun nothing is judged: a release that reaches a list during the farewell changes nothing.
   void DropOnDivisible();
   void DropOnNotDivisible();
   // One period of the tick timer.
@@ -46,11 +54,14 @@ class Game {
   // true when a drag of the current item starts (its image is icon State().dragIconIndex), false when
   // there was no current item and a new batch was dealt instead.
   bool BeginNumberDrag(int pressedIndex);
-  // A key pressed on the number list. Movement keys choose the current number (the first of them makes the
-  // first number current); Right and Left judge the current number as a drop on the divisible or the
-  // not-divisible list does, and after a right move the number now standing in its place becomes current;
-  // Enter and Space deal a new batch when the list is empty. rowsPerPage: the rows the list shows at once.
-  void PressKey(NumberKey key, int rowsPerPage);
+  // A key pressed on the number list. Movement keys choose the current number; with no current number, End
+  // chooses the last, Page Down the one a page below the first, and the others the first, as a list box
+  // does. Right and Left judge the current number as a drop on the divisible or the not-divisible list does,
+  // and after a right move the number now standing in its place becomes current; Enter and Space deal a new
+  // batch when the list is empty. An arrow, Home, End, Page Up or Page Down with a modifier does nothing;
+  // Right, Left, Enter and Space act once per press, never on a repeat. rowsPerPage: the rows the list
+  // shows at once.
+  void PressKey(NumberKey key, int rowsPerPage, KeyStroke stroke = {});
   // The window's close button: the program ends at once, without the exit sequence and without storing
   // anything; a routine waiting on a box goes no further.
   void EndNow();

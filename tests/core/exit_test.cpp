@@ -183,6 +183,60 @@ TEST_F(ExitTest, TheCloseButtonEndsAtOnceWithoutStoringAnything) {
   EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Luca\r\n");
 }
 
+struct StrayMoveCase {
+  const char* name;
+  const char* box;         // the start of the prompt of the exit box during which the player acts
+  const char* storedScore;  // the record before the game
+  bool blockScoreFile;      // the score file is a folder by the exit: the record error box opens
+};
+
+class StrayMoveTest : public ExitTest, public ::testing::WithParamInterface<StrayMoveCase> {};
+
+// A release or a key that reaches the lists while an exit box is open (a drag that kept the capture, a
+// key held through the farewell) must change neither the score nor what is stored.
+TEST_P(StrayMoveTest, NoMoveIsJudgedOnceTheExitHasBegun) {
+  const StrayMoveCase& row = GetParam();
+  StoreRecord(row.storedScore, "Luca\r\n");
+  Start();
+  PlayTo(2);
+  if (row.blockScoreFile) {
+    std::filesystem::remove(RecordFile("aparidrop.txt"));
+    std::filesystem::create_directory(RecordFile("aparidrop.txt"));
+  }
+  bool reached = false;
+  dialogs.whileOpen = [&](const std::string& prompt) {
+    if (prompt.rfind(row.box, 0) != 0) return;
+    reached = true;
+    game.DropOnDivisible();
+    game.DropOnNotDivisible();
+    for (const NumberKey key : {NumberKey::Right, NumberKey::Left, NumberKey::Down, NumberKey::Enter}) {
+      game.PressKey(key, 8);
+    }
+    game.BeginNumberDrag(0);
+    game.DropOnNotDivisible();
+  };
+  Press("300");  // the drag began before the exit, and its release comes during a box
+  game.ExitGame();
+  ASSERT_TRUE(reached) << "the box " << row.box << " never opened";
+  EXPECT_EQ(game.State().score, 2);
+  EXPECT_EQ(game.State().scoreText, "2");
+  EXPECT_EQ(game.State().divisible.size() + game.State().notDivisible.size(), 2U);
+  const auto sound = [](const std::string& call) { return call.rfind("sound:", 0) == 0; };
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), sound), 0);
+  EXPECT_EQ(Count("box:Hai sbagliato|16|Hai perso 3 punti"), 0);
+  EXPECT_EQ(terminator.ends, 1);
+  if (!row.blockScoreFile) {
+    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), std::string(row.storedScore) == "9\r\n" ? "9\r\n" : "2\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitBoxes, StrayMoveTest,
+    ::testing::Values(StrayMoveCase{"during_the_farewell", "Ciao a presto", "9\r\n", false},
+                      StrayMoveCase{"during_the_congratulation", "Ok ho registrato", "1\r\n", false},
+                      StrayMoveCase{"during_the_record_error_box", "Non riesco a salvare", "1\r\n", true}),
+    CaseName());
+
 struct WriteFailureCase {
   const char* name;
   const char* blocked;  // the record file that turns into a folder during the game

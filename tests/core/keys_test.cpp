@@ -28,6 +28,7 @@ struct ChoiceCase {
   int from;  // the current number before the key, -1 for none, -2 for the last
   NumberKey key;
   int to;  // -2 for the last
+  KeyStroke stroke = {};
 };
 
 class ChoiceTest : public KeysTest, public ::testing::WithParamInterface<ChoiceCase> {};
@@ -38,7 +39,7 @@ TEST_P(ChoiceTest, AKeyChoosesTheCurrentNumber) {
   if (row.from != -1) {
     ASSERT_TRUE(game.BeginNumberDrag(row.from == -2 ? Last() : row.from));
   }
-  game.PressKey(row.key, kRows);
+  game.PressKey(row.key, kRows, row.stroke);
   const int expected = row.to == -2 ? Last() : row.to;
   EXPECT_EQ(game.State().currentNumber, expected);
   EXPECT_EQ(view.current, expected);
@@ -50,8 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ChoiceTest,
     ::testing::Values(ChoiceCase{"first_down_chooses_the_first", -1, NumberKey::Down, 0},
                       ChoiceCase{"first_up_chooses_the_first", -1, NumberKey::Up, 0},
-                      ChoiceCase{"first_page_down_chooses_the_first", -1, NumberKey::PageDown, 0},
-                      ChoiceCase{"first_end_chooses_the_first", -1, NumberKey::End, 0},
+                      ChoiceCase{"first_home_chooses_the_first", -1, NumberKey::Home, 0},
+                      ChoiceCase{"first_page_up_chooses_the_first", -1, NumberKey::PageUp, 0},
+                      // As a list box with no caret does.
+                      ChoiceCase{"first_page_down_chooses_a_page_below_the_first", -1, NumberKey::PageDown,
+                                 kRows - 1},
+                      ChoiceCase{"first_end_chooses_the_last", -1, NumberKey::End, -2},
+                      ChoiceCase{"shift_down_does_nothing", 20, NumberKey::Down, 20, {true, false}},
+                      ChoiceCase{"ctrl_end_does_nothing", 20, NumberKey::End, 20, {true, false}},
+                      ChoiceCase{"modified_first_key_chooses_nothing", -1, NumberKey::Home, -1, {true, false}},
+                      ChoiceCase{"a_held_down_repeats", 20, NumberKey::Down, 21, {false, true}},
+                      ChoiceCase{"a_held_page_down_repeats", 20, NumberKey::PageDown, 27, {false, true}},
                       ChoiceCase{"down_in_the_middle", 20, NumberKey::Down, 21},
                       ChoiceCase{"up_in_the_middle", 20, NumberKey::Up, 19},
                       ChoiceCase{"up_at_the_top_stays", 0, NumberKey::Up, 0},
@@ -100,6 +110,41 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"wrong_onto_divisible_keeps_the_number", "316", NumberKey::Right, false, "316"},
         MoveCase{"wrong_onto_not_divisible_keeps_the_number", "330", NumberKey::Left, false, "330"}),
     CaseName());
+
+struct StrokeCase {
+  const char* name;
+  NumberKey key;
+  KeyStroke stroke;
+};
+
+class IgnoredStrokeTest : public KeysTest, public ::testing::WithParamInterface<StrokeCase> {};
+
+// A held arrow makes one move, not one per repeat; an arrow with a modifier is no move at all.
+TEST_P(IgnoredStrokeTest, JudgesNothing) {
+  Press("330");
+  log.clear();
+  game.PressKey(GetParam().key, kRows, GetParam().stroke);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(game.State().scoreText, "0");
+  EXPECT_EQ(game.State().numbers.size(), 55U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, IgnoredStrokeTest,
+                         ::testing::Values(StrokeCase{"repeated_right", NumberKey::Right, {false, true}},
+                                           StrokeCase{"repeated_left", NumberKey::Left, {false, true}},
+                                           StrokeCase{"shift_right", NumberKey::Right, {true, false}},
+                                           StrokeCase{"alt_left", NumberKey::Left, {true, false}}),
+                         CaseName());
+
+TEST_F(KeysTest, ARepeatedEnterDealsNoBatch) {
+  while (!game.State().numbers.empty()) {
+    game.PressKey(NumberKey::Home, kRows);
+    game.PressKey(LeadingNumber(game.State().numbers[0]) % 3 == 0 ? NumberKey::Right : NumberKey::Left,
+                  kRows);
+  }
+  for (const NumberKey key : {NumberKey::Enter, NumberKey::Space}) game.PressKey(key, kRows, {false, true});
+  EXPECT_TRUE(game.State().numbers.empty());
+}
 
 TEST_F(KeysTest, WithNoCurrentNumberTheArrowsJudgeNothing) {
   for (const NumberKey key : {NumberKey::Right, NumberKey::Left}) game.PressKey(key, kRows);
