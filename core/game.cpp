@@ -88,7 +88,7 @@ void Game::DropOnDivisible() {
     RemoveNumber(index);
     AddScore(1);
     PlaySound(texts::kLaserFile);
-    view_.Announce(RightMoveAnnouncement(state_.scoreText));
+    view_.Announce(AnnouncementKind::Score, RightMoveAnnouncement(state_.scoreText));
     return;
   }
   // Heard while the box is open.
@@ -96,7 +96,7 @@ void Game::DropOnDivisible() {
   ShowWrong();
   if (Ended()) return;
   AddScore(-3);
-  view_.Announce(WrongMoveAnnouncement(state_.scoreText));
+  view_.Announce(AnnouncementKind::Score, WrongMoveAnnouncement(state_.scoreText));
 }
 
 void Game::DropOnNotDivisible() {
@@ -108,7 +108,7 @@ void Game::DropOnNotDivisible() {
     RemoveNumber(index);
     AddScore(1);
     PlaySound(texts::kLaserFile);
-    view_.Announce(RightMoveAnnouncement(state_.scoreText));
+    view_.Announce(AnnouncementKind::Score, RightMoveAnnouncement(state_.scoreText));
     return;
   }
   // Heard only once the player has closed the box.
@@ -116,7 +116,7 @@ void Game::DropOnNotDivisible() {
   if (Ended()) return;
   PlaySound(texts::kExplosionFile);
   AddScore(-3);
-  view_.Announce(WrongMoveAnnouncement(state_.scoreText));
+  view_.Announce(AnnouncementKind::Score, WrongMoveAnnouncement(state_.scoreText));
 }
 
 void Game::Tick() {
@@ -169,7 +169,7 @@ void Game::CountDown() {
   SetText(TextId::Clock, state_.clockText, ClockText());
   const std::string timeLeft =
       TimeLeftAnnouncement(state_.hours, state_.minutes, static_cast<int>(state_.seconds));
-  if (!timeLeft.empty()) view_.Announce(timeLeft);
+  if (!timeLeft.empty()) view_.Announce(AnnouncementKind::TimeLeft, timeLeft);
 }
 
 void Game::ExitGame() {
@@ -233,14 +233,14 @@ void Game::PressKey(NumberKey key, int rowsPerPage, KeyStroke stroke) {
   const auto count = static_cast<int>(state_.numbers.size());
   const int current = state_.currentNumber;
   const int page = std::max(1, rowsPerPage - 1);
-  const bool arrow = key == NumberKey::Up || key == NumberKey::Down || key == NumberKey::Right ||
-                     key == NumberKey::Left;
+  const bool arrow =
+      key == NumberKey::Up || key == NumberKey::Down || key == NumberKey::Right || key == NumberKey::Left;
   const bool movement = arrow || key == NumberKey::Home || key == NumberKey::End ||
                         key == NumberKey::PageUp || key == NumberKey::PageDown;
   if (stroke.modified && movement) return;
   // A held key makes one move, and a key still held when a box closes makes none.
-  const bool oncePerPress = key == NumberKey::Right || key == NumberKey::Left || key == NumberKey::Enter ||
-                            key == NumberKey::Space;
+  const bool oncePerPress =
+      key == NumberKey::Right || key == NumberKey::Left || key == NumberKey::Enter || key == NumberKey::Space;
   if (stroke.repeated && oncePerPress) return;
   int chosen = current;
   switch (key) {

@@ -9,6 +9,8 @@
 namespace vellatro {
 
 enum class ListId { Numbers, Divisible, NotDivisible };
+// What an announcement tells: a window that holds announcements keeps only the latest of each kind.
+enum class AnnouncementKind { Score, TimeLeft };
 enum class TextId { PlayerName, RecordScore, RecordHolder, Score, Clock, StatusTitle };
 inline constexpr int kTextCount = static_cast<int>(TextId::StatusTitle) + 1;
 
@@ -27,7 +29,7 @@ class GameView {
   virtual void CenterWindow() = 0;
   // Something a screen reader should say now, that nothing on screen shows as it is said: the outcome of a
   // move, the time left. Not part of the state: a replay says nothing.
-  virtual void Announce(const std::string& text) = 0;
+  virtual void Announce(AnnouncementKind kind, const std::string& text) = 0;
 };
 
 // Tells a view with empty lists the whole of state, as if it had followed the game from the start: a

@@ -416,7 +416,7 @@ QCursor FrmMain::DragImage() const {
   return QCursor(image, hotSpot.x(), hotSpot.y());
 }
 
-void FrmMain::Announce(const std::string& text) {
+void FrmMain::Announce(AnnouncementKind /*kind*/, const std::string& text) {
   if (client_ == nullptr) return;
   announcer_->Say(QString::fromStdString(text));
 }

@@ -49,7 +49,7 @@ class FrmMain final : public QMainWindow, public GameView {
   void IconsTakeWindowBackground() override;
   void CenterWindow() override;
   // Said to a screen reader once the window is active, never shown.
-  void Announce(const std::string& text) override;
+  void Announce(AnnouncementKind kind, const std::string& text) override;
 
  protected:
   // The title bar's close button ends the program at once, without the exit sequence.

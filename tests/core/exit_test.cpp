@@ -185,7 +185,7 @@ TEST_F(ExitTest, TheCloseButtonEndsAtOnceWithoutStoringAnything) {
 
 struct StrayMoveCase {
   const char* name;
-  const char* box;         // the start of the prompt of the exit box during which the player acts
+  const char* box;          // the start of the prompt of the exit box during which the player acts
   const char* storedScore;  // the record before the game
   bool blockScoreFile;      // the score file is a folder by the exit: the record error box opens
 };
@@ -221,12 +221,13 @@ TEST_P(StrayMoveTest, NoMoveIsJudgedOnceTheExitHasBegun) {
   EXPECT_EQ(game.State().score, 2);
   EXPECT_EQ(game.State().scoreText, "2");
   EXPECT_EQ(game.State().divisible.size() + game.State().notDivisible.size(), 2U);
-  const auto sound = [](const std::string& call) { return call.rfind("sound:", 0) == 0; };
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), sound), 0);
+  const auto played = [](const std::string& call) { return call.rfind("sound:", 0) == 0; };
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), played), 0);
   EXPECT_EQ(Count("box:Hai sbagliato|16|Hai perso 3 punti"), 0);
   EXPECT_EQ(terminator.ends, 1);
   if (!row.blockScoreFile) {
-    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), std::string(row.storedScore) == "9\r\n" ? "9\r\n" : "2\r\n");
+    EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")),
+              std::string(row.storedScore) == "9\r\n" ? "9\r\n" : "2\r\n");
   }
 }
 

@@ -73,7 +73,7 @@ class ListLengthView final : public GameView {
   void IconVisibilityChanged(int, bool) override {}
   void IconsTakeWindowBackground() override {}
   void CenterWindow() override {}
-  void Announce(const std::string&) override {}
+  void Announce(AnnouncementKind, const std::string&) override {}
 
   int length = 0;
   bool inStep = true;  // every index named a place that existed

@@ -134,7 +134,7 @@ class RecordingView final : public GameView {
   }
   void IconsTakeWindowBackground() override { iconsTookBackground = true; }
   void CenterWindow() override { centred = true; }
-  void Announce(const std::string& text) override { announced.push_back(text); }
+  void Announce(AnnouncementKind /*kind*/, const std::string& text) override { announced.push_back(text); }
 
   std::vector<std::string>& Items(ListId list) { return lists[static_cast<int>(list)]; }
   const std::string& Text(TextId id) { return texts[static_cast<int>(id)]; }

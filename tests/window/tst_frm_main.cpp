@@ -542,7 +542,7 @@ void FrmMainTest::keysChooseTheCurrentNumberThroughTheGame_data() {
   QTest::newRow("Down with none current: the first") << "Down" << 0;
   QTest::newRow("Up with none current: the first too") << "Up" << 0;
   QTest::newRow("Down Down Down Up") << "Down Down Down Up" << 1;
-  QTest::newRow("End with none current: the first, as any first key") << "End" << 0;
+  QTest::newRow("End with none current: the last, as a list box does") << "End" << kBatchSize - 1;
   QTest::newRow("End: the last") << "Down End" << kBatchSize - 1;
   QTest::newRow("End Down: stays on the last") << "Down End Down" << kBatchSize - 1;
   QTest::newRow("End Home: the first") << "End Home" << 0;

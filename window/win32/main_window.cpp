@@ -366,7 +366,7 @@ void MainWindow::IconsTakeWindowBackground() {
   }
 }
 
-void MainWindow::Announce(const std::string& text) {
+void MainWindow::Announce(AnnouncementKind /*kind*/, const std::string& text) {
   if (!built_) return;
   access_->Announce(window_, ToWide(text));
 }

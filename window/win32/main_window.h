@@ -61,7 +61,7 @@ class MainWindow final : public GameView {
   void IconVisibilityChanged(int icon, bool visible) override;
   void IconsTakeWindowBackground() override;
   void CenterWindow() override;
-  void Announce(const std::string& text) override;
+  void Announce(AnnouncementKind kind, const std::string& text) override;
 
  private:
   // A label with its table row.
