@@ -16,6 +16,7 @@
 
 #include "core/texts.h"
 #include "window/announcer.h"
+#include "window/keys.h"
 #include "window/number_drag.h"
 #include "window/number_list.h"
 #include "window/pictures.h"
@@ -57,34 +58,32 @@ QFont UiFont(const layout::Font& look) {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The keys the game takes on the number list; the keypad's count as the others.
+// The key table's Qt codes are Qt's own.
+static_assert(
+    keys::RowOf(keys::Key::Up).qt == Qt::Key_Up && keys::RowOf(keys::Key::Down).qt == Qt::Key_Down &&
+    keys::RowOf(keys::Key::Home).qt == Qt::Key_Home && keys::RowOf(keys::Key::End).qt == Qt::Key_End &&
+    keys::RowOf(keys::Key::PageUp).qt == Qt::Key_PageUp &&
+    keys::RowOf(keys::Key::PageDown).qt == Qt::Key_PageDown &&
+    keys::RowOf(keys::Key::Right).qt == Qt::Key_Right && keys::RowOf(keys::Key::Left).qt == Qt::Key_Left &&
+    keys::RowOf(keys::Key::Enter).qt == Qt::Key_Return && keys::FromQt(Qt::Key_Enter) == keys::Key::Enter &&
+    keys::RowOf(keys::Key::Space).qt == Qt::Key_Space && keys::RowOf(keys::Key::Tab).qt == Qt::Key_Tab &&
+    keys::FromQt(Qt::Key_Backtab) == keys::Key::Tab && keys::RowOf(keys::Key::X).qt == Qt::Key_X &&
+    keys::RowOf(keys::Key::F4).qt == Qt::Key_F4);
+static_assert(keys::ToQtModifiers(keys::kShift | keys::kCtrl | keys::kAlt | keys::kMeta | keys::kKeypad) ==
+              static_cast<int>((Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier |
+                                Qt::KeypadModifier)
+                                   .toInt()));
+
+// The keys the game takes on the number list.
 std::optional<NumberKey> NumberKeyOf(const QKeyEvent& event) {
-  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
-  switch (event.key()) {
-    case Qt::Key_Up:
-      return NumberKey::Up;
-    case Qt::Key_Down:
-      return NumberKey::Down;
-    case Qt::Key_Home:
-      return NumberKey::Home;
-    case Qt::Key_End:
-      return NumberKey::End;
-    case Qt::Key_PageUp:
-      return NumberKey::PageUp;
-    case Qt::Key_PageDown:
-      return NumberKey::PageDown;
-    case Qt::Key_Right:
-      return NumberKey::Right;
-    case Qt::Key_Left:
-      return NumberKey::Left;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return NumberKey::Enter;
-    case Qt::Key_Space:
-      return NumberKey::Space;
-    default:
-      return std::nullopt;
-  }
+  const std::optional<keys::Key> key = keys::FromQt(event.key());
+  return key ? keys::NumberKeyOf(*key) : std::nullopt;
+}
+
+// Held with Shift, Ctrl, Alt or the Windows key (the keypad is none), or repeated by the system.
+KeyStroke StrokeOf(const QKeyEvent& event) {
+  return {keys::Modified(keys::FromQtModifiers(static_cast<int>(event.modifiers().toInt()))),
+          event.isAutoRepeat()};
 }
 
 // Record texts keep the line ending they were stored with; the label shows the line alone.
@@ -437,7 +436,8 @@ void FrmMain::DropOver(QWidget* over) {
 void FrmMain::NumberKeyPressed(const QKeyEvent& event) {
   const std::optional<NumberKey> key = NumberKeyOf(event);
   if (!key || game_ == nullptr || drag_->Armed()) return;
-  RunAndRefocus([this, key] { game_->PressKey(*key, numeri_->RowsShown()); });
+  const KeyStroke stroke = StrokeOf(event);
+  RunAndRefocus([this, key, stroke] { game_->PressKey(*key, numeri_->RowsShown(), stroke); });
 }
 
 void FrmMain::RunAndRefocus(const std::function<void()>& routine) {
