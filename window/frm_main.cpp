@@ -141,12 +141,13 @@ void FrmMain::BuildControls() {
   BuildLists();
   cmdExit_ = BuildButton(layout::kExit);
   connect(cmdExit_, &QToolButton::clicked, this, [this] {
-    if (game_ != nullptr) game_->ExitGame();
+    if (game_ != nullptr) RunAndRefocus([this] { game_->ExitGame(); });
   });
   command2_ = BuildButton(layout::kNewNumbers);
   command2_->hide();
+  // However it is pressed, the keys are on the new numbers afterwards: a click leaves the focus where it was.
   connect(command2_, &QToolButton::clicked, this, [this] {
-    if (game_ != nullptr) game_->NewNumbers();
+    if (game_ != nullptr) RunAndRefocus([this] { game_->NewNumbers(); });
   });
   cmdExit_->installEventFilter(this);
   command2_->installEventFilter(this);
@@ -415,9 +416,9 @@ QCursor FrmMain::DragImage() const {
   return QCursor(image, hotSpot.x(), hotSpot.y());
 }
 
-void FrmMain::Announce(AnnouncementKind /*kind*/, const std::string& text) {
+void FrmMain::Announce(AnnouncementKind kind, const std::string& text) {
   if (client_ == nullptr) return;
-  announcer_->Say(QString::fromStdString(text));
+  announcer_->Say(kind, text);
 }
 
 void FrmMain::DropOver(QWidget* over) {
@@ -442,11 +443,15 @@ void FrmMain::NumberKeyPressed(const QKeyEvent& event) {
 
 void FrmMain::RunAndRefocus(const std::function<void()>& routine) {
   const bool wasActive = isActiveWindow();
+  // What the routine says waits until it is over: after its box, and after the focus has come back.
+  announcer_->Hold();
   routine();
-  if (game_->State().ended) return;
-  numeri_->setFocus(Qt::OtherFocusReason);
-  // The window manager may leave the focus nowhere once the box has gone.
-  if (wasActive && !isActiveWindow()) activateWindow();
+  if (!game_->State().ended) {
+    numeri_->setFocus(Qt::OtherFocusReason);
+    // The window manager may leave the focus nowhere once the box has gone.
+    if (wasActive && !isActiveWindow()) activateWindow();
+  }
+  announcer_->Release();
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -461,6 +466,8 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
+  // A close request during a drag (Alt+F4, the system menu) ends the drag as well as the program.
+  if (drag_) drag_->Cancel();
   event->accept();
   if (game_ != nullptr) game_->EndNow();
 }

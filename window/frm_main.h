@@ -52,7 +52,8 @@ class FrmMain final : public QMainWindow, public GameView {
   void Announce(AnnouncementKind kind, const std::string& text) override;
 
  protected:
-  // The title bar's close button ends the program at once, without the exit sequence.
+  // A close request (the title bar's close button, Alt+F4, the system menu) ends the program at once,
+  // without the exit sequence; a drag under way ends with it.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   // Enter on a focused button presses it, as Space does.

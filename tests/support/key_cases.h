@@ -157,6 +157,8 @@ inline constexpr std::array kKeyCases{
     // During a mouse drag the keys do nothing, but a close request cancels the drag and closes the window.
     KeyCase{"Down during a drag", kDragging, 10, kOnNumbers, Key::Down, kPlain, false, Happens::Nothing, 10, 0, kOnNumbers},
     KeyCase{"Right during a drag", kDragging, k300, kOnNumbers, Key::Right, kPlain, false, Happens::Nothing, k300, 0, kOnNumbers},
+    KeyCase{"Left during a drag", kDragging, k302, kOnNumbers, Key::Left, kPlain, false, Happens::Nothing, k302, 0, kOnNumbers},
+    KeyCase{"Tab during a drag", kDragging, 10, kOnNumbers, Key::Tab, kPlain, false, Happens::Nothing, 10, 0, kOnNumbers},
     KeyCase{"Alt+x during a drag", kDragging, 10, kOnNumbers, Key::X, kAlt, false, Happens::Nothing, 10, 0, kOnNumbers},
     KeyCase{"Alt+F4 during a drag", kDragging, 10, kOnNumbers, Key::F4, kAlt, false, Happens::Closed, 10, 0, kOnNumbers},
     KeyCase{"Alt+F4", kFirst, 10, kOnNumbers, Key::F4, kAlt, false, Happens::Closed, 10, 0, kOnNumbers},
