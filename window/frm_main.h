@@ -82,7 +82,8 @@ class FrmMain final : public QMainWindow, public GameView {
   QCursor DragImage() const;
   void ShowTimeOfDay();
   void NumberKeyPressed(const QKeyEvent& event);
-  // Runs a routine that may open a box; once the box has closed, the number list has the focus again.
+  // Runs a routine that may open a box; once the box has closed, the number list has the focus again, and
+  // what the routine announced is said after that.
   void RunAndRefocus(const std::function<void()>& routine);
 
   Game* game_ = nullptr;
