@@ -16,6 +16,7 @@
 
 #include "core/texts.h"
 #include "window/announcer.h"
+#include "window/key_repeats.h"
 #include "window/keys.h"
 #include "window/number_drag.h"
 #include "window/number_list.h"
@@ -80,10 +81,9 @@ std::optional<NumberKey> NumberKeyOf(const QKeyEvent& event) {
   return key ? keys::NumberKeyOf(*key) : std::nullopt;
 }
 
-// Held with Shift, Ctrl, Alt or the Windows key (the keypad is none), or repeated by the system.
-KeyStroke StrokeOf(const QKeyEvent& event) {
-  return {keys::Modified(keys::FromQtModifiers(static_cast<int>(event.modifiers().toInt()))),
-          event.isAutoRepeat()};
+// Held with Shift, Ctrl, Alt or the Windows key; the keypad is none.
+bool Modified(const QKeyEvent& event) {
+  return keys::Modified(keys::FromQtModifiers(static_cast<int>(event.modifiers().toInt())));
 }
 
 // Record texts keep the line ending they were stored with; the label shows the line alone.
@@ -149,6 +149,7 @@ void FrmMain::BuildControls() {
   connect(command2_, &QToolButton::clicked, this, [this] {
     if (game_ != nullptr) RunAndRefocus([this] { game_->NewNumbers(); });
   });
+  repeats_ = new KeyRepeats(this);
   cmdExit_->installEventFilter(this);
   command2_->installEventFilter(this);
   setTabOrder(numeri_, command2_);
@@ -437,7 +438,7 @@ void FrmMain::DropOver(QWidget* over) {
 void FrmMain::NumberKeyPressed(const QKeyEvent& event) {
   const std::optional<NumberKey> key = NumberKeyOf(event);
   if (!key || game_ == nullptr || drag_->Armed()) return;
-  const KeyStroke stroke = StrokeOf(event);
+  const KeyStroke stroke{Modified(event), repeats_->Repeated(event)};
   RunAndRefocus([this, key, stroke] { game_->PressKey(*key, numeri_->RowsShown(), stroke); });
 }
 
@@ -455,13 +456,16 @@ void FrmMain::RunAndRefocus(const std::function<void()>& routine) {
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || (watched != cmdExit_ && watched != command2_)) return false;
-  const auto& key = static_cast<const QKeyEvent&>(*event);
-  if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) ||
-      (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
+      (watched != cmdExit_ && watched != command2_)) {
     return false;
   }
-  if (!key.isAutoRepeat()) static_cast<QToolButton*>(watched)->click();
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+  if ((!enter && key.key() != Qt::Key_Space) || Modified(key)) return false;
+  // Pressed once per press: a repeat, even one that the system sent as a release and a press, does nothing.
+  if (type == QEvent::KeyPress && !repeats_->Repeated(key)) static_cast<QToolButton*>(watched)->click();
   return true;
 }
 

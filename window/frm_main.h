@@ -20,6 +20,7 @@
 namespace vellatro {
 
 class Announcer;
+class KeyRepeats;
 class NumberDrag;
 class NumberList;
 
@@ -56,7 +57,7 @@ class FrmMain final : public QMainWindow, public GameView {
   // without the exit sequence; a drag under way ends with it.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  // Enter on a focused button presses it, as Space does.
+  // Enter or Space on a focused button presses it, once per press of the key.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -101,6 +102,7 @@ class FrmMain final : public QMainWindow, public GameView {
   NumberList* numeri_ = nullptr;
   std::unique_ptr<NumberDrag> drag_;
   Announcer* announcer_ = nullptr;
+  KeyRepeats* repeats_ = nullptr;
   QMetaObject::Connection buildOnFocus_;
 };
 
