@@ -10,6 +10,11 @@ namespace vellatro {
 
 namespace {
 
+bool IsBox(const QObject* object) {
+  const auto* widget = qobject_cast<const QWidget*>(object);
+  return widget != nullptr && widget->isWindow() && widget->isModal();
+}
+
 // Installed on the application while a drag is under way: takes every key, and ends the drag when a box
 // opens (a box the tick timer opens, say: the farewell when time runs out).
 class BoxWatch final : public QObject {
@@ -19,10 +24,7 @@ class BoxWatch final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    const auto* widget = qobject_cast<const QWidget*>(watched);
-    const bool boxShows =
-        type == QEvent::Show && widget != nullptr && widget->isWindow() && widget->isModal();
-    if (boxShows || type == QEvent::WindowBlocked) {
+    if (type == QEvent::WindowBlocked || (type == QEvent::Show && IsBox(watched))) {
       drag_.Cancel();
       return false;
     }
