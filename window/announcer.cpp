@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -41,13 +42,20 @@ Announcer::Announcer(QWidget& window, QWidget& bar) : QObject(&window), window_(
   window_.installEventFilter(this);
 }
 
-void Announcer::Say(const QString& text) {
-  waiting_ << text;
-  if (window_.isActiveWindow()) SayLater(0);
+void Announcer::Say(AnnouncementKind kind, const std::string& text) {
+  waiting_.Keep(kind, text);
+  if (holds_ == 0 && window_.isActiveWindow()) SayLater(0);
+}
+
+void Announcer::Hold() { ++holds_; }
+
+void Announcer::Release() {
+  if (holds_ > 0) --holds_;
+  if (holds_ == 0 && !waiting_.Empty() && window_.isActiveWindow()) SayLater(0);
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_ && event->type() == QEvent::WindowActivate && !waiting_.isEmpty()) {
+  if (watched == &window_ && event->type() == QEvent::WindowActivate && !waiting_.Empty()) {
     SayLater(kAfterActivationMs);
   }
   return false;
@@ -62,13 +70,13 @@ void Announcer::SayLater(int afterMs) {
 
 void Announcer::SayWaiting() {
   due_ = false;
-  if (!window_.isActiveWindow()) return;
-  for (const QString& text : std::as_const(waiting_)) {
-    auto* notice = new Notice(bar_, text);
+  // A box open over the window: what waits is said once it has closed and the window is active again.
+  if (holds_ > 0 || !window_.isActiveWindow() || QApplication::activeModalWidget() != nullptr) return;
+  for (const std::string& text : waiting_.TakeAll()) {
+    auto* notice = new Notice(bar_, QString::fromStdString(text));
     notice->show();
     QTimer::singleShot(kNoticeLifeMs, notice, &QObject::deleteLater);
   }
-  waiting_.clear();
 }
 
 }  // namespace vellatro

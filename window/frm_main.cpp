@@ -16,6 +16,8 @@
 
 #include "core/texts.h"
 #include "window/announcer.h"
+#include "window/key_repeats.h"
+#include "window/keys.h"
 #include "window/number_drag.h"
 #include "window/number_list.h"
 #include "window/pictures.h"
@@ -57,34 +59,31 @@ QFont UiFont(const layout::Font& look) {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The keys the game takes on the number list; the keypad's count as the others.
+// The key table's Qt codes are Qt's own.
+static_assert(
+    keys::RowOf(keys::Key::Up).qt == Qt::Key_Up && keys::RowOf(keys::Key::Down).qt == Qt::Key_Down &&
+    keys::RowOf(keys::Key::Home).qt == Qt::Key_Home && keys::RowOf(keys::Key::End).qt == Qt::Key_End &&
+    keys::RowOf(keys::Key::PageUp).qt == Qt::Key_PageUp &&
+    keys::RowOf(keys::Key::PageDown).qt == Qt::Key_PageDown &&
+    keys::RowOf(keys::Key::Right).qt == Qt::Key_Right && keys::RowOf(keys::Key::Left).qt == Qt::Key_Left &&
+    keys::RowOf(keys::Key::Enter).qt == Qt::Key_Return && keys::FromQt(Qt::Key_Enter) == keys::Key::Enter &&
+    keys::RowOf(keys::Key::Space).qt == Qt::Key_Space && keys::RowOf(keys::Key::Tab).qt == Qt::Key_Tab &&
+    keys::FromQt(Qt::Key_Backtab) == keys::Key::Tab && keys::RowOf(keys::Key::X).qt == Qt::Key_X &&
+    keys::RowOf(keys::Key::F4).qt == Qt::Key_F4);
+static_assert(keys::ToQtModifiers(keys::kShift | keys::kCtrl | keys::kAlt | keys::kMeta | keys::kKeypad) ==
+              static_cast<int>((Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier |
+                                Qt::KeypadModifier)
+                                   .toInt()));
+
+// The keys the game takes on the number list.
 std::optional<NumberKey> NumberKeyOf(const QKeyEvent& event) {
-  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
-  switch (event.key()) {
-    case Qt::Key_Up:
-      return NumberKey::Up;
-    case Qt::Key_Down:
-      return NumberKey::Down;
-    case Qt::Key_Home:
-      return NumberKey::Home;
-    case Qt::Key_End:
-      return NumberKey::End;
-    case Qt::Key_PageUp:
-      return NumberKey::PageUp;
-    case Qt::Key_PageDown:
-      return NumberKey::PageDown;
-    case Qt::Key_Right:
-      return NumberKey::Right;
-    case Qt::Key_Left:
-      return NumberKey::Left;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return NumberKey::Enter;
-    case Qt::Key_Space:
-      return NumberKey::Space;
-    default:
-      return std::nullopt;
-  }
+  const std::optional<keys::Key> key = keys::FromQt(event.key());
+  return key ? keys::NumberKeyOf(*key) : std::nullopt;
+}
+
+// Held with Shift, Ctrl, Alt or the Windows key; the keypad is none.
+bool Modified(const QKeyEvent& event) {
+  return keys::Modified(keys::FromQtModifiers(static_cast<int>(event.modifiers().toInt())));
 }
 
 // Record texts keep the line ending they were stored with; the label shows the line alone.
@@ -142,13 +141,15 @@ void FrmMain::BuildControls() {
   BuildLists();
   cmdExit_ = BuildButton(layout::kExit);
   connect(cmdExit_, &QToolButton::clicked, this, [this] {
-    if (game_ != nullptr) game_->ExitGame();
+    if (game_ != nullptr) RunAndRefocus([this] { game_->ExitGame(); });
   });
   command2_ = BuildButton(layout::kNewNumbers);
   command2_->hide();
+  // However it is pressed, the keys are on the new numbers afterwards: a click leaves the focus where it was.
   connect(command2_, &QToolButton::clicked, this, [this] {
-    if (game_ != nullptr) game_->NewNumbers();
+    if (game_ != nullptr) RunAndRefocus([this] { game_->NewNumbers(); });
   });
+  repeats_ = new KeyRepeats(this);
   cmdExit_->installEventFilter(this);
   command2_->installEventFilter(this);
   setTabOrder(numeri_, command2_);
@@ -416,9 +417,9 @@ QCursor FrmMain::DragImage() const {
   return QCursor(image, hotSpot.x(), hotSpot.y());
 }
 
-void FrmMain::Announce(AnnouncementKind /*kind*/, const std::string& text) {
+void FrmMain::Announce(AnnouncementKind kind, const std::string& text) {
   if (client_ == nullptr) return;
-  announcer_->Say(QString::fromStdString(text));
+  announcer_->Say(kind, text);
 }
 
 void FrmMain::DropOver(QWidget* over) {
@@ -437,30 +438,40 @@ void FrmMain::DropOver(QWidget* over) {
 void FrmMain::NumberKeyPressed(const QKeyEvent& event) {
   const std::optional<NumberKey> key = NumberKeyOf(event);
   if (!key || game_ == nullptr || drag_->Armed()) return;
-  RunAndRefocus([this, key] { game_->PressKey(*key, numeri_->RowsShown()); });
+  const KeyStroke stroke{Modified(event), repeats_->Repeated(event)};
+  RunAndRefocus([this, key, stroke] { game_->PressKey(*key, numeri_->RowsShown(), stroke); });
 }
 
 void FrmMain::RunAndRefocus(const std::function<void()>& routine) {
   const bool wasActive = isActiveWindow();
+  // What the routine says waits until it is over: after its box, and after the focus has come back.
+  announcer_->Hold();
   routine();
-  if (game_->State().ended) return;
-  numeri_->setFocus(Qt::OtherFocusReason);
-  // The window manager may leave the focus nowhere once the box has gone.
-  if (wasActive && !isActiveWindow()) activateWindow();
+  if (!game_->State().ended) {
+    numeri_->setFocus(Qt::OtherFocusReason);
+    // The window manager may leave the focus nowhere once the box has gone.
+    if (wasActive && !isActiveWindow()) activateWindow();
+  }
+  announcer_->Release();
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || (watched != cmdExit_ && watched != command2_)) return false;
-  const auto& key = static_cast<const QKeyEvent&>(*event);
-  if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) ||
-      (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
+      (watched != cmdExit_ && watched != command2_)) {
     return false;
   }
-  if (!key.isAutoRepeat()) static_cast<QToolButton*>(watched)->click();
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+  if ((!enter && key.key() != Qt::Key_Space) || Modified(key)) return false;
+  // Pressed once per press: a repeat, even one that the system sent as a release and a press, does nothing.
+  if (type == QEvent::KeyPress && !repeats_->Repeated(key)) static_cast<QToolButton*>(watched)->click();
   return true;
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
+  // A close request during a drag (Alt+F4, the system menu) ends the drag as well as the program.
+  if (drag_) drag_->Cancel();
   event->accept();
   if (game_ != nullptr) game_->EndNow();
 }

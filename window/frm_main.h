@@ -20,6 +20,7 @@
 namespace vellatro {
 
 class Announcer;
+class KeyRepeats;
 class NumberDrag;
 class NumberList;
 
@@ -52,10 +53,11 @@ class FrmMain final : public QMainWindow, public GameView {
   void Announce(AnnouncementKind kind, const std::string& text) override;
 
  protected:
-  // The title bar's close button ends the program at once, without the exit sequence.
+  // A close request (the title bar's close button, Alt+F4, the system menu) ends the program at once,
+  // without the exit sequence; a drag under way ends with it.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  // Enter on a focused button presses it, as Space does.
+  // Enter or Space on a focused button presses it, once per press of the key.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -81,7 +83,8 @@ class FrmMain final : public QMainWindow, public GameView {
   QCursor DragImage() const;
   void ShowTimeOfDay();
   void NumberKeyPressed(const QKeyEvent& event);
-  // Runs a routine that may open a box; once the box has closed, the number list has the focus again.
+  // Runs a routine that may open a box; once the box has closed, the number list has the focus again, and
+  // what the routine announced is said after that.
   void RunAndRefocus(const std::function<void()>& routine);
 
   Game* game_ = nullptr;
@@ -99,6 +102,7 @@ class FrmMain final : public QMainWindow, public GameView {
   NumberList* numeri_ = nullptr;
   std::unique_ptr<NumberDrag> drag_;
   Announcer* announcer_ = nullptr;
+  KeyRepeats* repeats_ = nullptr;
   QMetaObject::Connection buildOnFocus_;
 };
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "core/game.h"
+#include "core/texts.h"
 #include "platform/posix/file_store_posix.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/single_game.h"
@@ -19,8 +20,9 @@ int main(int argc, char* argv[]) {
   // Only the close button or the game ends the program, never the last start-up box closing.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  vellatro::QtDialogs dialogs;
-  vellatro::QtSound sound(QApplication::applicationDirPath());
+  vellatro::QtDialogs dialogs(vellatro::texts::kAppTitle);
+  vellatro::QtSound sound(QApplication::applicationDirPath(),
+                          {vellatro::texts::kLaserFile, vellatro::texts::kExplosionFile});
   vellatro::StandardRandom random;
   vellatro::QtTickTimer timer;
   vellatro::QtCalendar calendar;

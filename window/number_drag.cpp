@@ -4,17 +4,30 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace vellatro {
 
 namespace {
 
-// Installed on the application while a drag is under way.
-class KeyBlock final : public QObject {
+bool IsBox(const QObject* object) {
+  const auto* widget = qobject_cast<const QWidget*>(object);
+  return widget != nullptr && widget->isWindow() && widget->isModal();
+}
+
+// Installed on the application while a drag is under way: takes every key, and ends the drag when a box
+// opens (a box the tick timer opens, say: the farewell when time runs out).
+class BoxWatch final : public QObject {
+ public:
+  explicit BoxWatch(NumberDrag& drag) : drag_(drag) {}
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    static_cast<void>(watched);
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowBlocked || (type == QEvent::Show && IsBox(watched))) {
+      drag_.Cancel();
+      return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
         type != QEvent::Shortcut) {
       return false;
@@ -23,12 +36,15 @@ class KeyBlock final : public QObject {
     event->accept();
     return true;
   }
+
+ private:
+  NumberDrag& drag_;
 };
 
 }  // namespace
 
 NumberDrag::NumberDrag(QListWidget& source, Hooks hooks)
-    : source_(source), hooks_(std::move(hooks)), keyBlock_(std::make_unique<KeyBlock>()) {
+    : source_(source), hooks_(std::move(hooks)), boxWatch_(std::make_unique<BoxWatch>(*this)) {
   source_.viewport()->installEventFilter(this);
 }
 
@@ -62,7 +78,7 @@ void NumberDrag::Press(const QMouseEvent& event) {
   const int row = source_.indexAt(event.position().toPoint()).row();
   if (!hooks_.begin(row)) return;
   armed_ = true;
-  QCoreApplication::instance()->installEventFilter(keyBlock_.get());
+  QCoreApplication::instance()->installEventFilter(boxWatch_.get());
   button_ = event.button();
   pressedAt_ = event.globalPosition().toPoint();
 }
@@ -95,7 +111,7 @@ void NumberDrag::Cancel() {
   if (showing_) QGuiApplication::restoreOverrideCursor();
   showing_ = false;
   if (armed_ && QCoreApplication::instance() != nullptr)
-    QCoreApplication::instance()->removeEventFilter(keyBlock_.get());
+    QCoreApplication::instance()->removeEventFilter(boxWatch_.get());
   armed_ = false;
   button_ = Qt::NoButton;
 }

@@ -4,7 +4,7 @@
 // (a QDrag runs its own loop, which neither the offscreen platform nor QTest can drive). While the drag
 // is under way an override cursor shows the drag image where the pointer is. A finger works too: Qt turns
 // a touch that no widget takes into these mouse events. From the press to the release no key does anything,
-// in the list or anywhere else in the program.
+// in the list or anywhere else in the program. A box that opens ends the drag: the box takes the keys.
 
 #include <QCursor>
 #include <QListWidget>
@@ -39,6 +39,8 @@ class NumberDrag final : public QObject {
   bool Showing() const { return showing_; }
   // A press on the list started a drag that is not over yet, shown or not.
   bool Armed() const { return armed_; }
+  // Ends a drag under way without a drop: the image goes and the keys work again.
+  void Cancel();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +49,6 @@ class NumberDrag final : public QObject {
   void Press(const QMouseEvent& event);
   void Move(const QMouseEvent& event);
   void Release(const QMouseEvent& event);
-  void Cancel();
 
   QListWidget& source_;
   Hooks hooks_;
@@ -55,7 +56,7 @@ class NumberDrag final : public QObject {
   bool showing_ = false;
   Qt::MouseButton button_ = Qt::NoButton;
   QPoint pressedAt_;
-  std::unique_ptr<QObject> keyBlock_;
+  std::unique_ptr<QObject> boxWatch_;
 };
 
 }  // namespace vellatro

@@ -10,15 +10,11 @@
 #include <QLocale>
 #include <QMessageBox>
 
-#include "core/texts.h"
-
 namespace vellatro {
 
 namespace {
 
 constexpr int kTickMilliseconds = 999;
-
-QString AppTitle() { return QString::fromUtf8(texts::kAppTitle); }
 
 // A box sizes itself to its prompt, and the window manager cuts a longer title ("Data... 2/26"). The box
 // is widened, never its prompt padded, to hold the title in a bold font beside a title bar's icon and

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 #include "platform/services.h"
 
@@ -17,6 +18,8 @@ namespace vellatro {
 // start-up boxes) they are centred on the screen.
 class QtDialogs final : public Dialogs {
  public:
+  // appTitle: the title of the boxes that are given none.
+  explicit QtDialogs(std::string appTitle) : appTitle_(std::move(appTitle)) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
   // An empty title gives the application title. Texts are shown as plain text, never as markup.
   void MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) override;
@@ -24,6 +27,8 @@ class QtDialogs final : public Dialogs {
 
  private:
   QWidget* Parent() const;
+  QString AppTitle() const { return QString::fromStdString(appTitle_); }
+  std::string appTitle_;
   QPointer<QWidget> owner_;
 };
 

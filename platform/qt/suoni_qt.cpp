@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/texts.h"
-
 namespace vellatro {
 namespace {
 
@@ -90,9 +88,11 @@ std::optional<Wave> ParseWave(const QByteArray& file) {
   return wave;
 }
 
-QtSound::QtSound(const QString& appFolder) : appFolder_(appFolder) {
-  for (const char* file : {texts::kLaserFile, texts::kExplosionFile}) {
-    const QString resolved = ResolveWavePath(QDir(appFolder).filePath(QString::fromUtf8(file)), appFolder);
+QtSound::QtSound(const QString& appFolder, const std::vector<std::string>& preloaded)
+    : appFolder_(appFolder) {
+  for (const std::string& file : preloaded) {
+    const QString resolved =
+        ResolveWavePath(QDir(appFolder).filePath(QString::fromStdString(file)), appFolder);
     if (!resolved.isEmpty()) WaveFor(resolved);
   }
   release_.setSingleShot(true);

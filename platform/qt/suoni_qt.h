@@ -36,8 +36,8 @@ std::optional<Wave> ParseWave(const QByteArray& file);
 
 class QtSound final : public Sound {
  public:
-  // Reads the game's two waves from appFolder at once, so that the first right move is heard without delay.
-  explicit QtSound(const QString& appFolder);
+  // Reads the waves named in preloaded from appFolder at once, so that the first one is heard without delay.
+  explicit QtSound(const QString& appFolder, const std::vector<std::string>& preloaded = {});
   ~QtSound() override;
   QtSound(const QtSound&) = delete;
   QtSound& operator=(const QtSound&) = delete;

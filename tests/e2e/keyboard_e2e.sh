@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Plays a whole game with the keyboard alone, as a child who cannot hold a drag would: the name typed, the
 # greeting answered with Return, the numbers chosen with the arrows and sent right or left, the wrong-move box
-# answered with Return, Exit by Alt+X and the last boxes by Return. No mouse event is made: the X server's
-# own report of input is kept and checked for none. The laser and the explosion are heard in the recording of
-# a null sink, and the record files' bytes are checked.
+# answered with Return, one arrow held down (one move, however long it is held), Exit by Alt+X and the last
+# boxes by Return. No mouse event is made: the X server's own report of input is kept and checked for none.
+# The laser and the explosion are heard in the recording of a null sink, and the record files' bytes are
+# checked.
 # Usage: keyboard_e2e.sh PATH/TO/vellatro OUTPUT_DIR   (screenshots, the recording and the logs go there)
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
@@ -78,6 +79,23 @@ say "Down made the first number current"
 
 # --- Moves ----------------------------------------------------------------------------------------------
 play_by_keys ""
+
+# --- A held arrow makes one move -------------------------------------------------------------------------
+# Right until a number goes wrong: the number stays current, and Left is then known to be right for it. Held
+# for a second and a half, the X server repeats Left many times; only the press may move the number.
+for tries in 1 2 3 4 5 6 7 8 9 10; do
+  keys_send Right held-
+  if [ "$outcome" = wrong ]; then score=$((score - 3)) && break; fi
+  score=$((score + 1))
+done
+[ "$outcome" = wrong ] || fail "no wrong move after ten numbers"
+xdotool keydown Left
+sleep 1.5
+xdotool keyup Left
+if find_window '^Hai perso 3 punti$' 3; then fail "a held Left made a wrong move"; fi
+heard+=(laser)
+score=$((score + 1))
+say "a held Left made one move; score $score"
 
 # --- Exit by its access key -----------------------------------------------------------------------------
 xdotool key alt+x

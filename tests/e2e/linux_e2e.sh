@@ -198,4 +198,41 @@ expected="${heard[*]}"
 got=$(echo "$bursts" | awk '{ printf "%s%s", sep, $1; sep = " " }')
 [ "$got" = "$expected" ] || fail "heard \"$got\", expected \"$expected\""
 echo "$bursts" | awk '$4 < 0.1 { exit 1 }' || fail "a sound too faint to count"
+
+# --- A close request during a drag: the program ends, without the exit sequence -------------------------
+XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$game" >"$work/game-closed.log" 2>&1 &
+game_pid=$!
+find_window '^Vellatro$' 30 || fail "the name box did not appear again"
+name_box=$WIN_ID
+wait_focus "$name_box" 5 || fail "the second name box never got the focus"
+xdotool type --delay 60 "Bruno"
+xdotool key Return
+wait_gone "$name_box" 10 || fail "the second name box did not close"
+find_window '^Vellatro$' 15 || fail "the second greeting did not appear"
+answer "$WIN_ID"
+find_window '^Drag&Drop- Vellatro$' 15 || fail "the main window did not appear again"
+window=$WIN_ID
+wait_focus "$window" 5 || fail "the window never got the focus"
+geometry=$(xwininfo -id "$window")
+cx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+cy=$(($(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry") + $(awk '/Height:/ {print $NF}' <<<"$geometry") - 600))
+x0=$((cx + top_number[0])) y0=$((cy + top_number[1]))
+xdotool mousemove "$x0" "$y0"
+sleep 0.05
+xdotool mousedown 1
+for step in 1 2 3 4; do
+  sleep 0.03
+  xdotool mousemove $((x0 + 10 * step)) "$y0"
+done
+sleep 0.2
+xdotool key alt+F4
+# The farewell would wait for an answer: the game ends by itself only without it.
+desktop_until 10 sh -c "! kill -0 $game_pid" || fail "Alt+F4 during a drag did not end the game"
+xdotool mouseup 1
+wait "$game_pid" && status=0 || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status after Alt+F4"
+printf '%s\r\n' "$score" | cmp - "$record/aparidrop.txt" || fail "Alt+F4 changed aparidrop.txt: $(od -c "$record/aparidrop.txt")"
+printf '%s\r\n' "$player" | cmp - "$record/paridrop.txt" || fail "Alt+F4 changed paridrop.txt: $(od -c "$record/paridrop.txt")"
+say "Alt+F4 during a drag ended the game at once; the record files are as they were"
 say "PASS"

@@ -101,13 +101,16 @@ hear "$number\\." 10 || fail "Orca did not read $number again when the box had c
 hear 'Ora hai -3 punti\.' 10 || fail "Orca did not say the score after the wrong move"
 say "heard $number again, and: $HEARD"
 
-# --- The same number the right way: the outcome, then the number now in its place --------------------------
+# --- The same number the right way: the number now in its place, then the outcome ---------------------------
 press "$right"
-hear 'Giusto, ora hai -2 punti\.' 5 || fail "$right on $number: Orca did not say the outcome"
+hear 'Giusto, ora hai -2 punti\.' 10 || fail "$right on $number: Orca did not say the outcome"
 say "$right on $number: heard: $HEARD"
 hear '[0-9]+\.' 5 || fail "Orca did not read the number that took $number's place"
 say "the next number: heard: $HEARD"
 [ "${HEARD%.}" != "$number" ] || fail "Orca read $number again after it left the list"
+# The outcome after the number: said first, the focus speech would cut it short.
+first=$(said | grep -n -E -m 1 -x -e '[0-9]+\.' -e 'Giusto, ora hai -2 punti\.' || true)
+[ "${first#*:}" = "$HEARD" ] || fail "Orca said the outcome before the number that took $number's place: $first"
 
 # --- Exit by its access key and the farewell ---------------------------------------------------------------
 press alt+x

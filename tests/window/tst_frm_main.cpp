@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/texts.h"
+#include "tests/support/key_cases.h"
+#include "window/keys.h"
 #include "window/time_format.h"
 
 namespace vellatro {
@@ -676,80 +680,6 @@ void FrmMainTest::keysAloneSortAWholeBatchAndDealTheNext() {
   QCOMPARE(QApplication::focusWidget(), Numbers());
 }
 
-void FrmMainTest::tabGoesBetweenTheNumbersAndTheButtons_data() {
-  QTest::addColumn<bool>("offered");  // "Nuovi numeri" shows
-  QTest::addColumn<bool>("backwards");
-  QTest::addColumn<QStringList>("focused");
-  QTest::newRow("Tab") << false << false << QStringList{"cmdExit", "numeri", "cmdExit"};
-  QTest::newRow("Tab with Nuovi numeri") << true << false << QStringList{"Command2", "cmdExit", "numeri"};
-  QTest::newRow("Shift+Tab with Nuovi numeri")
-      << true << true << QStringList{"cmdExit", "Command2", "numeri"};
-}
-
-void FrmMainTest::tabGoesBetweenTheNumbersAndTheButtons() {
-  QFETCH(bool, offered);
-  QFETCH(bool, backwards);
-  QFETCH(QStringList, focused);
-  StartActive();
-  if (offered) {
-    Press(Qt::Key_Down);
-    while (Numbers()->count() > 0) {
-      Press(Numbers()->currentItem()->text().toInt() % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
-    }
-    TheGame().Tick();
-    QVERIFY(Control(QStringLiteral("Command2"))->isVisible());
-    rig_->log.clear();
-  }
-  QCOMPARE(QApplication::focusWidget(), Numbers());
-  QStringList seen;
-  for (int press = 0; press < focused.size(); ++press) {
-    Press(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-    seen << QApplication::focusWidget()->objectName();
-  }
-  QCOMPARE(seen, focused);
-  QVERIFY(rig_->log.empty());
-}
-
-void FrmMainTest::enterAndSpacePressTheFocusedButton_data() {
-  QTest::addColumn<QString>("button");
-  QTest::addColumn<int>("key");
-  QTest::newRow("Enter on Nuovi numeri") << "Command2" << int(Qt::Key_Return);
-  QTest::newRow("Space on Nuovi numeri") << "Command2" << int(Qt::Key_Space);
-  QTest::newRow("Enter on Exit") << "cmdExit" << int(Qt::Key_Return);
-  QTest::newRow("Space on Exit") << "cmdExit" << int(Qt::Key_Space);
-}
-
-void FrmMainTest::enterAndSpacePressTheFocusedButton() {
-  QFETCH(QString, button);
-  QFETCH(int, key);
-  StartActive();
-  const bool exit = button == QStringLiteral("cmdExit");
-  if (!exit) {
-    Press(Qt::Key_Down);
-    while (Numbers()->count() > 0) {
-      Press(Numbers()->currentItem()->text().toInt() % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
-    }
-    TheGame().Tick();
-  }
-  Press(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), Control(button));
-  rig_->log.clear();
-  rig_->random.draws = {0.0F, 0.99F};
-
-  Press(static_cast<Qt::Key>(key));
-
-  if (exit) {
-    QCOMPARE(Entries(rig_->log),
-             (QStringList{"box:Ciao a presto. Ore 300|0|Data 12/12/2026",
-                          "box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro", "end"}));
-    return;
-  }
-  QCOMPARE(Numbers()->count(), kBatchSize);
-  QVERIFY(Control(button)->isHidden());
-  // The button has gone: the new numbers take the keys.
-  QCOMPARE(QApplication::focusWidget(), Numbers());
-}
-
 // A wrong move opens a box, which takes the keys; the child goes on with the arrows once it closes.
 void FrmMainTest::focusComesBackToTheNumbersWhenTheBoxCloses() {
   StartActive();
@@ -773,36 +703,6 @@ void FrmMainTest::focusComesBackToTheNumbersWhenTheBoxCloses() {
   const int row = Numbers()->currentRow();
   Press(Qt::Key_Down);
   QCOMPARE(Numbers()->currentRow(), row + 1);
-}
-
-void FrmMainTest::keysDoNothingDuringAMouseDrag_data() {
-  QTest::addColumn<QString>("keys");
-  QTest::newRow("Right") << "Right";
-  QTest::newRow("Left") << "Left";
-  QTest::newRow("Down") << "Down";
-  QTest::newRow("Alt+X") << "Alt+X";
-  QTest::newRow("Tab") << "Tab";
-}
-
-void FrmMainTest::keysDoNothingDuringAMouseDrag() {
-  QFETCH(QString, keys);
-  StartActive();
-  const QPoint from =
-      Numbers()->viewport()->mapTo(&Window(), Numbers()->visualItemRect(Numbers()->item(0)).center());
-  QWindow* window = Window().windowHandle();
-  QTest::mousePress(window, Qt::LeftButton, {}, from);
-  QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
-  QVERIFY(QGuiApplication::overrideCursor() != nullptr);
-  for (const QKeyCombination key : KeysOf(keys)) Press(key.key(), key.keyboardModifiers());
-  QTest::qWait(300);  // an access key clicks its button a moment after the key
-  QVERIFY(rig_->log.empty());
-  QCOMPARE(Numbers()->currentRow(), 0);
-  QCOMPARE(QApplication::focusWidget(), Numbers());
-  QTest::mouseRelease(window, Qt::LeftButton, {}, Background());
-  QCOMPARE(Numbers()->count(), kBatchSize);
-  // Once the button is let go the keys work again.
-  Press(Qt::Key_Down);
-  QCOMPARE(Numbers()->currentRow(), 1);
 }
 
 // The keys are told where no fixed text changes: the list's tooltip and what a screen reader says of it.
@@ -906,6 +806,248 @@ void FrmMainTest::fingerDragsANumberLikeTheMouse() {
   QCOMPARE(Control<QLabel>(QStringLiteral("Lblpunteggio"))->text(), score);
   QCOMPARE(Items(*Control<QListWidget>(target)).contains(number), score == QStringLiteral("1"));
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// ---- One table of key cases for every window
+// -----------------------------------------------------------------
+
+namespace {
+
+using testing::Happens;
+using testing::KeyCase;
+using testing::KeyFocus;
+using testing::KeyStart;
+
+const char* FocusName(KeyFocus focus) {
+  switch (focus) {
+    case KeyFocus::Numbers:
+      return "numeri";
+    case KeyFocus::NewNumbers:
+      return "Command2";
+    case KeyFocus::Exit:
+      return "cmdExit";
+  }
+  return "";
+}
+
+// The rows a list box shows whole: Page Down goes one less than that.
+int WholeRowsShown(const QListWidget& list) {
+  int whole = 0;
+  for (int row = 0; row < list.count(); ++row) {
+    if (list.viewport()->rect().contains(list.visualItemRect(list.item(row)))) ++whole;
+  }
+  return whole;
+}
+
+constexpr const char* kFarewell = "box:Ciao a presto.";
+
+int CountStartingWith(const QStringList& entries, const QString& start) {
+  int count = 0;
+  for (const QString& entry : entries) count += entry.startsWith(start) ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+// Every number sorted by keys, then a tick: "Nuovi numeri" shows.
+void FrmMainTest::EmptyTheNumbers() {
+  Press(Qt::Key_Down);
+  while (Numbers()->count() > 0) {
+    Press(Numbers()->currentItem()->text().toInt() % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
+  }
+  TheGame().Tick();
+  QVERIFY(Control(QStringLiteral("Command2"))->isVisible());
+  rig_->random.draws = {0.0F, 0.99F};
+}
+
+// The mouse pressed on the current number and moved past the start of a drag, still held.
+void FrmMainTest::BeginDrag() {
+  QListWidgetItem* item = Numbers()->currentItem();
+  QVERIFY(item != nullptr);
+  Numbers()->scrollToItem(item);
+  const QPoint from = Numbers()->viewport()->mapTo(&Window(), Numbers()->visualItemRect(item).center());
+  QWindow* window = Window().windowHandle();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+}
+
+void FrmMainTest::keysDoWhatTheTableSays_data() {
+  QTest::addColumn<int>("row");
+  for (std::size_t row = 0; row < testing::kKeyCases.size(); ++row) {
+    QTest::newRow(testing::kKeyCases[row].name) << static_cast<int>(row);
+  }
+}
+
+void FrmMainTest::keysDoWhatTheTableSays() {
+  QFETCH(int, row);
+  const KeyCase& key = testing::kKeyCases[static_cast<std::size_t>(row)];
+  StartActive();
+  if (key.start == KeyStart::Emptied) EmptyTheNumbers();
+  if (QTest::currentTestFailed()) return;
+  if (key.current != testing::kNoCurrent) {
+    Press(Qt::Key_Home);
+    for (int down = 0; down < key.current; ++down) Press(Qt::Key_Down);
+    QCOMPARE(TheGame().State().currentNumber, key.current);
+  }
+  if (key.start == KeyStart::Dragging) BeginDrag();
+  if (QTest::currentTestFailed()) return;
+  QWidget* focus = Control(QString::fromLatin1(FocusName(key.focus)));
+  if (key.focus != KeyFocus::Numbers) focus->setFocus(Qt::TabFocusReason);
+  QCOMPARE(QApplication::focusWidget(), focus);
+  rig_->log.clear();
+  const GameState before = TheGame().State();
+  const QString judged =
+      key.current == testing::kNoCurrent ? QString() : Numbers()->item(key.current)->text();
+
+  const auto modifiers = Qt::KeyboardModifiers::fromInt(keys::ToQtModifiers(key.modifiers));
+  if (key.key == keys::Key::F4 && (key.modifiers & keys::kAlt) != 0) {
+    // Alt+F4 is the window manager's: what reaches the window is its close request.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(Window().windowHandle(), &request);
+  } else {
+    const bool backtab = key.key == keys::Key::Tab && (key.modifiers & keys::kShift) != 0;
+    const auto qtKey = backtab ? Qt::Key_Backtab : static_cast<Qt::Key>(keys::RowOf(key.key).qt);
+    QWindow* window = Window().windowHandle();
+    QTest::keyPress(window, qtKey, modifiers);
+    if (key.held) {
+      const char ascii = QTest::keyToAscii(qtKey);
+      const QString text = ascii == 0 ? QString() : QString(QChar::fromLatin1(ascii));
+      for (int repeat = 0; repeat < testing::kHeldRepeats; ++repeat) {
+        QTest::simulateEvent(window, true, qtKey, modifiers, text, true);
+      }
+    }
+    if (!TheGame().State().ended) QTest::keyRelease(window, qtKey, modifiers);
+  }
+  const QStringList log = Entries(rig_->log);
+  if (key.happens == Happens::Exit) {
+    QTRY_COMPARE(CountStartingWith(Entries(rig_->log), QString::fromLatin1(kFarewell)), 1);
+    QVERIFY(TheGame().State().exiting);
+    QCOMPARE(Entries(rig_->log).last(), QStringLiteral("end"));
+    return;
+  }
+  if (key.key == keys::Key::X) QTest::qWait(300);  // an access key clicks its button a moment after the key
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr || key.start == KeyStart::Dragging);
+  if (key.happens == Happens::Closed) {
+    QCOMPARE(Entries(rig_->log), QStringList{"end"});
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    return;
+  }
+
+  const GameState& after = TheGame().State();
+  QVERIFY(!after.exiting);
+  int score = before.score;
+  QStringList journal;
+  int count = static_cast<int>(before.numbers.size());
+  int current = key.chosen + key.pages * std::max(1, WholeRowsShown(*Numbers()) - 1);
+  switch (key.happens) {
+    case Happens::RightMove:
+      score += 1;
+      count -= 1;
+      journal << SoundOf(true);
+      QVERIFY(Items(*Control<QListWidget>(judged.toInt() % 3 == 0 ? QStringLiteral("lstpari")
+                                                                  : QStringLiteral("lstdispari")))
+                  .contains(judged));
+      break;
+    case Happens::WrongMove:
+      score -= 3;
+      QCOMPARE(CountStartingWith(log, kWrongBox), 1);
+      journal = log;
+      break;
+    case Happens::NewNumbers:
+      count = kBatchSize;
+      QVERIFY(Control(QStringLiteral("Command2"))->isHidden());
+      break;
+    default:
+      break;
+  }
+  current = std::clamp(current, -1, count - 1);
+  QCOMPARE(Entries(rig_->log), journal);
+  QCOMPARE(after.score, score);
+  QCOMPARE(Numbers()->count(), count);
+  QCOMPARE(after.currentNumber, current);
+  QCOMPARE(Numbers()->currentRow(), current);
+  QCOMPARE(QApplication::focusWidget(), Control(QString::fromLatin1(FocusName(key.focusAfter))));
+  if (key.start == KeyStart::Dragging) {
+    // The drag goes on, and ends where it is let go, on no list.
+    QTest::mouseRelease(Window().windowHandle(), Qt::LeftButton, {}, Background());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    QCOMPARE(TheGame().State().score, score);
+  }
+}
+
+// However "Nuovi numeri" is pressed, the keys are on the new numbers: here a click while Exit has the focus.
+void FrmMainTest::newNumbersClickedPutsTheKeysOnTheNumbers() {
+  StartActive();
+  EmptyTheNumbers();
+  Control(QStringLiteral("cmdExit"))->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(Window().windowHandle(), Qt::LeftButton, {}, CentreOf(QStringLiteral("Command2")));
+  QCOMPARE(Numbers()->count(), kBatchSize);
+  QCOMPARE(QApplication::focusWidget(), Numbers());
+  Press(Qt::Key_Down);
+  QCOMPARE(TheGame().State().currentNumber, 0);
+}
+
+// Time runs out with a number held by the mouse: the farewell box takes the keys and closes with Enter, and
+// no hand is left on the pointer.
+void FrmMainTest::dragEndsWhenTheClockRunsOut() {
+  StartActive();
+  Press(Qt::Key_Down);
+  BeginDrag();
+  if (QTest::currentTestFailed()) return;
+  QStringList closedByEnter;
+  rig_->dialogs.whileOpen = [&closedByEnter](const std::string& prompt) {
+    QMessageBox box;
+    box.setText(QString::fromStdString(prompt));
+    box.setStandardButtons(QMessageBox::Ok);
+    bool handGone = false;
+    QTimer::singleShot(0, &box, [&box, &handGone] {
+      handGone = QGuiApplication::overrideCursor() == nullptr;
+      if (QTest::qWaitForWindowActive(&box)) QTest::keyClick(box.windowHandle(), Qt::Key_Return);
+      // Not closed by the key: closed here, so that the test goes on and fails.
+      QTimer::singleShot(2000, &box, [&box] { box.done(-1); });
+    });
+    if (box.exec() == QMessageBox::Ok && handGone) closedByEnter << QString::fromStdString(prompt);
+  };
+  for (int tick = 0; tick <= kGameSeconds + 1 && !TheGame().State().exiting; ++tick) TheGame().Tick();
+  QVERIFY(TheGame().State().exiting);
+  QVERIFY(!closedByEnter.isEmpty());
+  QVERIFY(closedByEnter.first().startsWith(QStringLiteral("Ciao a presto.")));
+  QCOMPARE(closedByEnter.size(), CountStartingWith(Entries(rig_->log), QStringLiteral("box:")));
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QTest::mouseRelease(Window().windowHandle(), Qt::LeftButton, {}, CentreOf(QStringLiteral("lstpari")));
+  QCOMPARE(TheGame().State().score, 0);
+}
+
+// A wrong move's box left open while the clock passes one minute and thirty seconds left: once it closes the
+// child hears the score, then only the latest time left.
+void FrmMainTest::aBoxHoldsTheAnnouncementsAndKeepsTheLatest() {
+  StartActive();
+  for (int tick = 0; tick < kGameSeconds - 75; ++tick) TheGame().Tick();
+  // Ticks faster than the window can speak: only the latest is said.
+  QTRY_COMPARE(Announced(), QStringList{"Mancano 2 minuti"});
+  for (QWidget* notice : Window().statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (Announced().contains(notice->accessibleName())) delete notice;
+  }
+  QVERIFY(Announced().isEmpty());
+  ChooseByKeys(QStringLiteral("302"));
+  rig_->dialogs.whileOpen = [this](const std::string&) {
+    QMessageBox box;
+    box.setText(QStringLiteral("Hai sbagliato"));
+    QTimer::singleShot(0, &box, [this, &box] {
+      if (!QTest::qWaitForWindowActive(&box)) return;
+      for (int tick = 0; tick < 45; ++tick) TheGame().Tick();
+      QCOMPARE(Control<QLabel>(QStringLiteral("tempo"))->text(), QStringLiteral("00:00:30"));
+      QTest::qWait(100);
+      box.accept();
+    });
+    box.exec();
+  };
+  Press(Qt::Key_Right);
+  QVERIFY(QTest::qWaitForWindowActive(&Window()));
+  QTRY_COMPARE(Announced(), (QStringList{"Ora hai -3 punti", "Mancano 30 secondi"}));
+  QTest::qWait(200);
+  QCOMPARE(Announced(), (QStringList{"Ora hai -3 punti", "Mancano 30 secondi"}));
 }
 
 }  // namespace vellatro

@@ -49,17 +49,18 @@ class FrmMainTest : public QObject {
   void arrowsJudgeTheCurrentNumber();
   void keysAloneSortAWholeBatchAndDealTheNext_data();
   void keysAloneSortAWholeBatchAndDealTheNext();
-  void tabGoesBetweenTheNumbersAndTheButtons_data();
-  void tabGoesBetweenTheNumbersAndTheButtons();
-  void enterAndSpacePressTheFocusedButton_data();
-  void enterAndSpacePressTheFocusedButton();
   void focusComesBackToTheNumbersWhenTheBoxCloses();
-  void keysDoNothingDuringAMouseDrag_data();
-  void keysDoNothingDuringAMouseDrag();
   void numberListTellsItsKeys();
   void screenReaderHearsTheCurrentNumberAndTheAnnouncements();
   void fingerDragsANumberLikeTheMouse_data();
   void fingerDragsANumberLikeTheMouse();
+
+  // One behaviour in every window: the shared table of key cases, boxes and speech.
+  void keysDoWhatTheTableSays_data();
+  void keysDoWhatTheTableSays();
+  void newNumbersClickedPutsTheKeysOnTheNumbers();
+  void dragEndsWhenTheClockRunsOut();
+  void aBoxHoldsTheAnnouncementsAndKeepsTheLatest();
 
  protected:
   std::unique_ptr<QTemporaryDir> dataHome_;
@@ -81,6 +82,8 @@ class FrmMainTest : public QObject {
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void ChooseByKeys(const QString& number);
   QStringList Announced();
+  void EmptyTheNumbers();
+  void BeginDrag();
 };
 
 }  // namespace vellatro

@@ -248,7 +248,7 @@ void QtServicesTest::messageBoxHasTheStyleAndTitleAsked() {
   QFETCH(QString, title);
   QFETCH(int, icon);
   QFETCH(QString, shownTitle);
-  QtDialogs dialogs;
+  QtDialogs dialogs("Vellatro");
   QString seenTitle;
   QString seenText;
   int seenIcon = -1;
@@ -282,7 +282,7 @@ void QtServicesTest::messageBoxIsWideEnoughForItsTitle_data() {
 void QtServicesTest::messageBoxIsWideEnoughForItsTitle() {
   QFETCH(QString, prompt);
   QFETCH(QString, title);
-  QtDialogs dialogs;
+  QtDialogs dialogs("Vellatro");
   int width = 0;
   int needed = 0;
   QString seenText;
@@ -315,7 +315,7 @@ void QtServicesTest::inputBoxReturnsWhatWasTyped() {
   QFETCH(QString, typed);
   QFETCH(bool, accept);
   QFETCH(QString, answer);
-  QtDialogs dialogs;
+  QtDialogs dialogs("Vellatro");
   QString seenTitle;
   QString seenLabel;
   WhenModalOpens([&](QWidget* widget) {
@@ -337,7 +337,7 @@ void QtServicesTest::inputBoxReturnsWhatWasTyped() {
 
 // A tick may end the game while the player looks at a box: the box and the event loop must both let go.
 void QtServicesTest::endProgramFromInsideABoxEndsTheEventLoop() {
-  QtDialogs dialogs;
+  QtDialogs dialogs("Vellatro");
   QtTerminator terminator;
   QWidget window;
   window.show();
@@ -361,7 +361,7 @@ void QtServicesTest::endProgramFromInsideABoxEndsTheEventLoop() {
 
 // Before the event loop runs (the start-up boxes), ending the program still closes the open box.
 void QtServicesTest::endProgramBeforeTheEventLoopClosesTheBox() {
-  QtDialogs dialogs;
+  QtDialogs dialogs("Vellatro");
   QtTerminator terminator;
   WhenModalOpens([&](QWidget*) { terminator.EndProgram(); });
   QElapsedTimer clock;
