@@ -487,6 +487,7 @@ class OneGame {
     Expect("input:Come ti chiami?", 7);
     game_.StartGame();
     CheckLog("after start-up");
+    doing_.pop_back();
     if (!model_.ended) {
       if (!diskKnown_) KnowDisk();
       model_.started = true;
@@ -953,6 +954,7 @@ class OneGame {
       Fail(1, where + ": the score " + std::to_string(state.score) + " reads " + Show(state.scoreText) +
                   ", shown as " + Show(view_.shown.Text(TextId::Score)));
     }
+    CheckLists(view_.listChanges != listChangesSeen_ || listsMoved_);
     const std::string clock = ClockOf(model_.secondsLeft);
     if (state.clockText != clock || state.remainingSeconds != model_.secondsLeft ||
         view_.shown.Text(TextId::Clock) != clock) {
@@ -972,7 +974,6 @@ class OneGame {
     if (icons[0] || icons[10] || std::count(icons.begin(), icons.end(), true) > 1) {
       Fail(3, where + ": the tick shows more butterflies than one of 1 to 9");
     }
-    CheckLists(view_.listChanges != listChangesSeen_ || listsMoved_);
   }
 
   void CheckLists(bool changed) {
@@ -985,11 +986,15 @@ class OneGame {
     if (!sameSizes(state.numbers, model_.numbers, shown.Items(ListId::Numbers)) ||
         !sameSizes(state.divisible, model_.divisible, shown.Items(ListId::Divisible)) ||
         !sameSizes(state.notDivisible, model_.notDivisible, shown.Items(ListId::NotDivisible))) {
-      Fail(rule, "the lists hold " + std::to_string(state.divisible.size()) + ", " +
-                     std::to_string(state.numbers.size()) + " and " +
-                     std::to_string(state.notDivisible.size()) + " numbers, not " +
-                     std::to_string(model_.divisible.size()) + ", " + std::to_string(model_.numbers.size()) +
-                     " and " + std::to_string(model_.notDivisible.size()));
+      const auto sizes = [](const auto& pari, const auto& numeri, const auto& dispari) {
+        return "lstpari " + std::to_string(pari.size()) + ", numeri " + std::to_string(numeri.size()) +
+               ", lstdispari " + std::to_string(dispari.size());
+      };
+      Fail(rule, "the lists hold " + sizes(state.divisible, state.numbers, state.notDivisible) +
+                     "; they should hold " + sizes(model_.divisible, model_.numbers, model_.notDivisible) +
+                     ", and the window shows " +
+                     sizes(shown.Items(ListId::Divisible), shown.Items(ListId::Numbers),
+                           shown.Items(ListId::NotDivisible)));
     }
     if (!changed) return;
     listChangesSeen_ = view_.listChanges;
