@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -38,22 +38,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::vector<std::filesystem::path> inputs = InputsIn(argv[i]);
     if (inputs.empty()) {
-      std::fprintf(stderr, "replay: no input in %s\n", argv[i]);
+      std::cerr << "replay: no input in " << argv[i] << "\n";
       return 1;
     }
     for (const auto& input : inputs) {
       std::ifstream in(input, std::ios::binary);
       const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      std::printf("replay: %s (%zu bytes)\n", input.string().c_str(), bytes.size());
-      std::fflush(stdout);
+      // Said before it plays, so that the input that broke a rule is the last one named.
+      std::cout << "replay: " << input.string() << " (" << bytes.size() << " bytes)" << std::endl;
       LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       ++replayed;
     }
   }
   if (replayed == 0) {
-    std::fprintf(stderr, "replay: no input given\n");
+    std::cerr << "replay: no input given\n";
     return 1;
   }
-  std::printf("replay: %d inputs, every rule held\n", replayed);
+  std::cout << "replay: " << replayed << " inputs, every rule held\n";
   return 0;
 }
