@@ -14,10 +14,11 @@
 //   5 record  the exit stores the better of the stored and the played game, one line each ended by CR LF,
 //             and nothing else is ever written: not after the end, not by the close button
 //   6 wrong   a wrong move plays its explosion before its box on the divisible list, after it on the other
+//   7 start-up the name greeted is the name shown and stored, on one line; the record shows what the files
+//             held, or nothing when start-up said it could not read them
 // fuzz/game_seeds.py writes the seeds from a readable description of the same script.
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <cmath>
