@@ -65,7 +65,7 @@ void Game::StartCountdown() {
 }
 
 void Game::NewNumbers() {
-  if (Ended()) return;
+  if (Ended() || state_.exiting) return;
   state_.batchLimit = WholePart(services_.random.Draw(), 100.0, 30.0);
   state_.batchStep = WholePart(services_.random.Draw(), 7.0, 1.0);
   std::vector<std::string> batch;

@@ -38,7 +38,8 @@ class Game {
   std::string ClockText() const;
   // Enables the tick timer and sets the clock to the game's length.
   void StartCountdown();
-  // Adds one batch of numbers to the number list and hides "Nuovi numeri".
+  // Adds one batch of numbers to the number list and hides "Nuovi numeri". Once the exit has begun it adds
+  // nothing: a click that reaches the button during the farewell changes no list.
   void NewNumbers();
   // Judges the number list's current item as dropped on the divisible / not-divisible list. Once the exit
   // has begun nothing is judged: a release that reaches a list during the farewell changes nothing.

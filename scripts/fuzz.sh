@@ -12,7 +12,7 @@ CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz
 mkdir -p build/fuzz/crashes
 failed=()
-for target in record_file clean_name; do
+for target in record_file clean_name game; do
   # New inputs go to a working corpus in the build folder; the committed seeds stay as they are.
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"

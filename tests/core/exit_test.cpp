@@ -231,6 +231,37 @@ TEST_P(StrayMoveTest, NoMoveIsJudgedOnceTheExitHasBegun) {
   }
 }
 
+// "Nuovi numeri" shows once the list is empty, and a click can reach it while an exit box is open (a
+// release over the button that held the capture): no batch is dealt once the exit has begun.
+TEST_P(StrayMoveTest, NuoviNumeriDealsNothingOnceTheExitHasBegun) {
+  const StrayMoveCase& row = GetParam();
+  StoreRecord(row.storedScore, "Luca\r\n");
+  Start();
+  while (!game.State().numbers.empty()) {
+    const std::string first = game.State().numbers.front();
+    Press(first);
+    game.PressKey(std::stoi(first) % 3 == 0 ? NumberKey::Right : NumberKey::Left, 8);
+  }
+  game.Tick();
+  ASSERT_TRUE(game.State().newNumbersOffered);
+  if (row.blockScoreFile) {
+    std::filesystem::remove(RecordFile("aparidrop.txt"));
+    std::filesystem::create_directory(RecordFile("aparidrop.txt"));
+  }
+  bool reached = false;
+  dialogs.whileOpen = [&](const std::string& prompt) {
+    if (prompt.rfind(row.box, 0) != 0) return;
+    reached = true;
+    game.NewNumbers();
+  };
+  game.ExitGame();
+  ASSERT_TRUE(reached) << "the box " << row.box << " never opened";
+  EXPECT_TRUE(game.State().numbers.empty());
+  EXPECT_TRUE(view.Items(ListId::Numbers).empty());
+  EXPECT_TRUE(game.State().newNumbersOffered);
+  EXPECT_EQ(terminator.ends, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ExitBoxes, StrayMoveTest,
     ::testing::Values(StrayMoveCase{"during_the_farewell", "Ciao a presto", "9\r\n", false},
