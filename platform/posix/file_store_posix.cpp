@@ -88,7 +88,7 @@ bool TakeOverIfStale(const std::string& path, int staleMs) {
   struct stat moved {};
   if (::lstat(aside.c_str(), &moved) == 0 && !SameFile(moved, seen)) {
     if (::link(aside.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-      ::rename(aside.c_str(), path.c_str());
+      static_cast<void>(::rename(aside.c_str(), path.c_str()));
       return false;
     }
   }

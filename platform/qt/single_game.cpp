@@ -32,7 +32,7 @@ const QByteArray kAnswer = "ok\n";
 }  // namespace
 
 QString RuntimeFolder() {
-  const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!folder.isEmpty()) return folder;
   return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
