@@ -82,6 +82,7 @@ SingleGame::Outcome SingleGame::Claim() {
   // A game may run for hours if left open: only a lock whose program is gone is stale, never an old one.
   lock_->setStaleLockTime(0);
   const QDeadlineTimer deadline(kAnswerMs);
+  bool lockRead = false;
   for (;;) {
     if (lock_->tryLock()) {
       Listen();
@@ -96,7 +97,8 @@ SingleGame::Outcome SingleGame::Claim() {
     qint64 pid = 0;
     QString host;
     QString program;
-    if (lock_->getLockInfo(&pid, &host, &program) && !host.isEmpty() && host != QSysInfo::machineHostName()) {
+    lockRead = lock_->getLockInfo(&pid, &host, &program);
+    if (lockRead && !host.isEmpty() && host != QSysInfo::machineHostName()) {
       if (lock_->removeStaleLockFile()) continue;
       lock_.reset();
       return Outcome::Alone;
@@ -113,7 +115,8 @@ SingleGame::Outcome SingleGame::Claim() {
     QThread::msleep(50);
   }
   lock_.reset();
-  return Outcome::Unanswered;
+  // A lock that is not one Qt can read names no game: nobody was there to answer.
+  return lockRead ? Outcome::Unanswered : Outcome::Alone;
 }
 
 SingleGame::Ask SingleGame::AskRunningGame(int waitMs) {

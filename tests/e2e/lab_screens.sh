@@ -3,8 +3,8 @@
 # The game in a school lab, where one class account is logged in on many screens at once: two X servers
 # with one home and one record folder. Each screen gets its own game, played by real presses and drops, and
 # the record keeps the better of the two; two screens sharing one runtime folder (a thin-client server) get
-# two games too. Leftovers never stop a game: the old lock in the record folder and a lock in the runtime
-# folder naming another computer. A runtime folder too long for a socket, and a first game stopped with
+# two games too. Leftovers never stop a game: the old lock in the record folder, a lock in the runtime folder
+# naming another computer or not readable as a lock, a runtime folder that is not there. A runtime folder too long for a socket, and a first game stopped with
 # SIGSTOP: a second launch on the same screen brings the first forward or plays, never ends without a window.
 # Usage: lab_screens.sh PATH/TO/vellatro OUTPUT_DIR
 set -euo pipefail
@@ -235,6 +235,16 @@ say "with both leftovers the name box came after $((($(now_us) - started) / 1000
 ! grep -q "non risponde" "$work/lock-other-host.log" || fail "the game waited for a game on another host"
 grep -qx "$GAME_PID" "$lock" || fail "the lock naming another host was not taken over: $(cat "$lock")"
 end_game "$GAME_PID"
+# A lock that cannot be read as one, and a runtime folder that is not there (no lock can be made): it plays.
+printf 'rotto' >"$lock"
+launch "$A" "$work/run-c" lock-unreadable
+new_window "$A" '^Vellatro$' 30 "$GAME_PID" || fail "a lock that cannot be read stopped the game"
+! grep -q "aperto" "$work/lock-unreadable.log" || fail "with no game running it said one was: $(cat "$work/lock-unreadable.log")"
+end_game "$GAME_PID"
+launch "$A" "$work/non-esiste" no-runtime-folder
+new_window "$A" '^Vellatro$' 30 "$GAME_PID" || fail "a runtime folder that is not there stopped the game"
+end_game "$GAME_PID"
+say "a lock that cannot be read, and one that cannot be made: the game plays"
 
 # --- A runtime folder whose path is 150 bytes long: forward or play, never nothing ------------------------
 long="$work/run-long/"
