@@ -316,24 +316,29 @@ void Game::SaveRecordIfBeaten() {
                                  BoxStyle::Critical, texts::kAppTitle);
     return;
   }
-  const RecordPaths paths = RecordPathsIn(state_.recordDir);
-  // Another copy of the game may have stored a game since start-up: the record is what the files hold now.
-  const StoredRecord stored = ReadStoredRecord(services_.files, paths);
-  if (!stored.unreadFile.empty()) {
-    services_.dialogs.MessageBox(
-        texts::kRecordUnwritable + stored.unreadFile + ": " + stored.reason + texts::kRecordUnwritableTail,
-        BoxStyle::Critical, texts::kAppTitle);
-    return;
-  }
-  if (stored.score && state_.score <= *stored.score) return;
-  const RecordWrite write = WriteRecord(services_.files, paths, state_.scoreText, state_.playerName);
-  if (write.result.ok) {
-    services_.dialogs.MessageBox(texts::kChampion, BoxStyle::Plain, texts::kAppTitle);
-  } else {
-    services_.dialogs.MessageBox(
-        texts::kRecordUnwritable + write.failedPath + ": " + write.result.reason +
-            (write.completedAtNextStart ? texts::kRecordCompletedNextStart : texts::kRecordUnwritableTail),
-        BoxStyle::Critical, texts::kAppTitle);
+  // Other games of this player (another screen, another computer on the same home) may end at this very
+  // moment: the re-read, the comparison and the write are one step under the record's lock, and the lock is
+  // released before any box opens.
+  const RecordSave save = SaveIfBetter(services_.files, RecordPathsIn(state_.recordDir), state_.score,
+                                       state_.scoreText, state_.playerName);
+  switch (save.outcome) {
+    case RecordSave::Outcome::Kept:
+      return;
+    case RecordSave::Outcome::Unread:
+      services_.dialogs.MessageBox(
+          texts::kRecordUnwritable + save.unreadFile + ": " + save.reason + texts::kRecordUnwritableTail,
+          BoxStyle::Critical, texts::kAppTitle);
+      return;
+    case RecordSave::Outcome::Written:
+      services_.dialogs.MessageBox(texts::kChampion, BoxStyle::Plain, texts::kAppTitle);
+      return;
+    case RecordSave::Outcome::Failed:
+      services_.dialogs.MessageBox(texts::kRecordUnwritable + save.write.failedPath + ": " +
+                                       save.write.result.reason +
+                                       (save.write.completedAtNextStart ? texts::kRecordCompletedNextStart
+                                                                        : texts::kRecordUnwritableTail),
+                                   BoxStyle::Critical, texts::kAppTitle);
+      return;
   }
 }
 

@@ -3,6 +3,7 @@
 // The services the game takes from the system. Each front end implements them; tests use fakes that record
 // every call. Texts are UTF-8 throughout.
 
+#include <memory>
 #include <string>
 
 #include "platform/suoni.h"
@@ -72,9 +73,25 @@ struct FileResult {
   std::string reason;
 };
 
+// A lock had from FileStore::Lock; destroying it releases the lock.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 class FileStore {
  public:
   virtual ~FileStore() = default;
+  // Takes the lock file at path, which keeps one short step on the files beside it to one program at a
+  // time, whichever computer it runs on: waits up to waitMs while another holds it, and takes over one
+  // older than staleMs by this computer's clock (its holder died). Nothing when it cannot be had in time
+  // or cannot be made at all: the caller then goes on without it. A store that cannot lock gives nothing.
+  virtual std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) {
+    static_cast<void>(path);
+    static_cast<void>(waitMs);
+    static_cast<void>(staleMs);
+    return nullptr;
+  }
   // Replaces the file at path with bytes so that a crash or power cut at any moment leaves either the old
   // content or the new one: a temporary file beside it, flushed, renamed over it, the folder synced.
   virtual FileResult ReplaceFile(const std::string& path, const std::string& bytes) = 0;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace vellatro {
@@ -110,7 +111,41 @@ StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths) {
     }
     if (path == &paths.score && read.result.ok) stored.score = StoredScore(read.text);
   }
+  const fs::path pendingPath = PathOf(paths.pending);
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(pendingPath, error)) || error) return stored;
+  const RecordText pending = ReadRecordBytes(pendingPath, 2 * kMaxRecordFileBytes);
+  if (!pending.result.ok) {
+    stored.unreadFile = paths.pending;
+    stored.reason = pending.result.reason;
+    return stored;
+  }
+  // One that does not hold two lines is dropped unused at start-up.
+  if (const std::optional<PendingRecord> lines = ParsePendingRecord(pending.text)) {
+    stored.score = StoredScore(files.FromFileText(lines->scoreLine));
+  }
   return stored;
+}
+
+RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long score,
+                        const std::string& scoreText, const std::string& name) {
+  RecordSave save;
+  const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordLockWaitMs, kRecordLockStaleMs);
+  save.locked = lock != nullptr;
+  // Under the lock no other game is writing the pair: a pending file is one cut short, completed as at
+  // start-up. When it cannot be completed it is still counted below.
+  if (save.locked) static_cast<void>(FinishRecordWrite(files, paths));
+  const StoredRecord stored = ReadStoredRecord(files, paths);
+  if (!stored.unreadFile.empty()) {
+    save.outcome = RecordSave::Outcome::Unread;
+    save.unreadFile = stored.unreadFile;
+    save.reason = stored.reason;
+    return save;
+  }
+  if (stored.score && score <= *stored.score) return save;
+  save.write = WriteRecord(files, paths, scoreText, name);
+  save.outcome = save.write.result.ok ? RecordSave::Outcome::Written : RecordSave::Outcome::Failed;
+  return save;
 }
 
 std::string ReasonFor(std::error_code error) {
@@ -182,7 +217,7 @@ FileResult WriteRecordLine(FileStore& files, const std::string& path, const std:
 }
 
 RecordPaths RecordPathsIn(const std::string& recordDir) {
-  return {recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile};
+  return {recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile, recordDir + kLockFile};
 }
 
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,

@@ -18,6 +18,12 @@ namespace vellatro {
 inline constexpr const char* kScoreFile = "aparidrop.txt";
 inline constexpr const char* kNameFile = "paridrop.txt";
 inline constexpr const char* kPendingFile = "record-in-scrittura.txt";
+inline constexpr const char* kLockFile = "record-in-uso.lock";
+
+// The exit's short lock on the record: waited for a few seconds at most, so that an exit never hangs, and
+// taken over after ten, when its holder (on this computer or another sharing the folder) died holding it.
+inline constexpr int kRecordLockWaitMs = 3000;
+inline constexpr int kRecordLockStaleMs = 10000;
 
 // A record file larger than this is taken as no record, without being read.
 inline constexpr std::uintmax_t kMaxRecordFileBytes = std::uintmax_t{64} * 1024;
@@ -57,6 +63,7 @@ struct RecordPaths {
   std::string score;    // aparidrop.txt
   std::string name;     // paridrop.txt
   std::string pending;  // both new lines, present only while a write of the pair is under way
+  std::string lock;     // held by a game while it re-reads, compares and writes the pair
 };
 RecordPaths RecordPathsIn(const std::string& recordDir);
 
@@ -106,15 +113,39 @@ struct LoadedRecord {
 // pair that was cut short, then reads both files.
 LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir);
 
-// The record as it stands on disk now, read by start-up's rules, creating and completing nothing.
+// The record as it stands on disk now, read by start-up's rules, creating and completing nothing. A pending
+// file holding two lines is the record: its game was stored after the pair on disk, which start-up would
+// complete from it.
 struct StoredRecord {
-  // The score file's number; nothing when the file is gone, too large or holds no whole number.
+  // The record's number; nothing when the file is gone, too large or holds no whole number.
   std::optional<long long> score;
   // A record file that is there but could not be read, and why: it must not be replaced unseen.
   std::string unreadFile;
   std::string reason;
 };
 StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths);
+
+// What the exit's step on the record did.
+struct RecordSave {
+  enum class Outcome {
+    Unread,   // a record file is there but could not be read: nothing was written
+    Kept,     // the record is as good as this game or better
+    Written,  // this game is the record now
+    Failed,   // this game is better but could not be stored: write says why
+  };
+  Outcome outcome = Outcome::Kept;
+  std::string unreadFile;  // Unread: the file, and why
+  std::string reason;
+  RecordWrite write;    // Failed
+  bool locked = false;  // the step ran under the lock
+};
+
+// The exit's one step on the record, under the lock beside it when it can be had: completes a write of the
+// pair that was cut short, re-reads the record, and stores this game when its score is higher. The lock is
+// released before this returns, so no box opens while it is held; without it the step runs all the same,
+// counting a pending file without completing it (another game may be writing it).
+RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long score,
+                        const std::string& scoreText, const std::string& name);
 
 // The Italian reason for a system error, for messages that name what went wrong.
 std::string ReasonFor(std::error_code error);

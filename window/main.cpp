@@ -30,11 +30,19 @@ int main(int argc, char* argv[]) {
   vellatro::QtTerminator terminator;
   vellatro::PosixFileStore files;
 
-  vellatro::SingleGame single(QString::fromStdString(folders.RecordFolder()));
-  if (!single.Claim()) {
-    // Said where a terminal or a log sees it: nothing shows on screen but the game already running.
-    qInfo("Vellatro \u00e8 gi\u00e0 aperto: porto avanti la partita in corso.");
-    return 0;
+  // One game per screen: a second launch on this screen brings the running game forward and ends, once
+  // that game has answered; otherwise it plays. Said where a terminal or a log sees it.
+  vellatro::SingleGame single(vellatro::RuntimeFolder(), vellatro::ScreenName());
+  switch (single.Claim()) {
+    case vellatro::SingleGame::Outcome::Forwarded:
+      qInfo("Vellatro \u00e8 gi\u00e0 aperto su questo schermo: porto avanti la partita in corso.");
+      return 0;
+    case vellatro::SingleGame::Outcome::Unanswered:
+      qInfo("Vellatro sembra gi\u00e0 aperto su questo schermo, ma non risponde: comincia un'altra partita.");
+      break;
+    case vellatro::SingleGame::Outcome::Holder:
+    case vellatro::SingleGame::Outcome::Alone:
+      break;
   }
 
   vellatro::FrmMain frmMain;

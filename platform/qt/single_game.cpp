@@ -1,53 +1,163 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/single_game.h"
 
+#include <sys/un.h>
+
 #include <QApplication>
-#include <QDir>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
 #include <QWidget>
+#include <algorithm>
 
 namespace vellatro {
 
 namespace {
 
+// How long a later launch waits for the running game to answer.
 constexpr int kAnswerMs = 2000;
+// Qt keeps room for a leading and a trailing zero byte in the socket address.
+constexpr qsizetype kLongestSocketPath = static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)) - 2;
+// Longer screen names become a digest, so that the socket path stays short.
+constexpr qsizetype kLongestScreenName = 32;
+
+const QByteArray kCall = "avanti\n";
+const QByteArray kAnswer = "ok\n";
 
 }  // namespace
 
-SingleGame::SingleGame(const QString& folder) : folder_(folder) {}
+QString RuntimeFolder() {
+  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!folder.isEmpty()) return folder;
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString ScreenName(const QString& waylandDisplay, const QString& x11Display) {
+  QString kind = QStringLiteral("wayland-");
+  QString display = waylandDisplay;
+  if (display.isEmpty()) {
+    kind = QStringLiteral("x-");
+    display = x11Display;
+    // ":0.0" is screen 0 of display ":0": one screen, one game.
+    static const QRegularExpression screenNumber(QStringLiteral("^(.*:[0-9]+)\\.[0-9]+$"));
+    display.replace(screenNumber, QStringLiteral("\\1"));
+  }
+  if (display.isEmpty()) return QStringLiteral("senza-schermo");
+  QString name;
+  for (const char byte : display.toUtf8()) {
+    const bool safe = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                      (byte >= '0' && byte <= '9') || byte == '.' || byte == '-';
+    if (safe) {
+      name += QLatin1Char(byte);
+    } else {
+      name += QStringLiteral("_%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0'));
+    }
+  }
+  if (name.size() > kLongestScreenName) {
+    name = QString::fromLatin1(
+        QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+  }
+  return kind + name;
+}
+
+QString ScreenName() {
+  return ScreenName(qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
+}
+
+SingleGame::SingleGame(const QString& runtimeFolder, const QString& screen)
+    : lockPath_(runtimeFolder + QStringLiteral("/vellatro-") + screen + QStringLiteral(".lock")),
+      socketPath_(runtimeFolder + QStringLiteral("/vellatro-") + screen + QStringLiteral(".socket")) {}
 
 SingleGame::~SingleGame() = default;
 
-bool SingleGame::Claim() {
-  if (!QDir().mkpath(folder_)) return true;
-  // A full path: a bare server name would live in the shared temporary folder, where another user's game
-  // could answer.
-  const QString socketPath = folder_ + QStringLiteral("/vellatro.socket");
-  lock_ = std::make_unique<QLockFile>(folder_ + QStringLiteral("/vellatro.lock"));
+bool SingleGame::SocketFits() const { return QFile::encodeName(socketPath_).size() <= kLongestSocketPath; }
+
+SingleGame::Outcome SingleGame::Claim() {
+  lock_ = std::make_unique<QLockFile>(lockPath_);
   // A game may run for hours if left open: only a lock whose program is gone is stale, never an old one.
   lock_->setStaleLockTime(0);
-  if (!lock_->tryLock()) {
-    if (lock_->error() != QLockFile::LockFailedError) return true;  // no lock can be had: play anyway
-    QLocalSocket other;
-    other.connectToServer(socketPath);
-    if (other.waitForConnected(kAnswerMs)) {
-      other.write("avanti\n");
-      other.waitForBytesWritten(kAnswerMs);
-      other.disconnectFromServer();
+  const QDeadlineTimer deadline(kAnswerMs);
+  bool lockRead = false;
+  for (;;) {
+    if (lock_->tryLock()) {
+      Listen();
+      return Outcome::Holder;
     }
-    return false;
+    if (lock_->error() != QLockFile::LockFailedError) {
+      lock_.reset();
+      return Outcome::Alone;
+    }
+    // The runtime folder belongs to this computer alone: a lock naming another host is left over (a copied
+    // home, a changed host name), and Qt would keep it for ever.
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    lockRead = lock_->getLockInfo(&pid, &host, &program);
+    if (lockRead && !host.isEmpty() && host != QSysInfo::machineHostName()) {
+      if (lock_->removeStaleLockFile()) continue;
+      lock_.reset();
+      return Outcome::Alone;
+    }
+    // Out of the socket's reach, no game can answer: waiting would change nothing.
+    if (!SocketFits()) break;
+    const Ask asked = AskRunningGame(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+    if (asked == Ask::Answered) {
+      lock_.reset();
+      return Outcome::Forwarded;
+    }
+    // A game still starting may not listen yet: ask again until the two seconds are over.
+    if (asked == Ask::NoAnswer || deadline.hasExpired()) break;
+    QThread::msleep(50);
   }
+  lock_.reset();
+  // A lock that is not one Qt can read names no game: nobody was there to answer.
+  return lockRead ? Outcome::Unanswered : Outcome::Alone;
+}
+
+SingleGame::Ask SingleGame::AskRunningGame(int waitMs) {
+  const QDeadlineTimer deadline(waitMs);
+  QLocalSocket other;
+  other.connectToServer(socketPath_);
+  if (!other.waitForConnected(waitMs)) return Ask::NoGame;
+  other.write(kCall);
+  // A stopped game's socket still takes the call: only its answer shows that it heard.
+  while (!other.canReadLine() && !deadline.hasExpired()) {
+    if (!other.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) break;
+  }
+  const bool answered = other.canReadLine() && other.readLine() == kAnswer;
+  other.abort();
+  return answered ? Ask::Answered : Ask::NoAnswer;
+}
+
+bool SingleGame::Listen() {
+  if (!SocketFits()) return false;
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   // A socket left by a game that was killed answers nobody; the lock says it is ours to replace.
-  if (!server_.listen(socketPath)) {
-    QLocalServer::removeServer(socketPath);
-    server_.listen(socketPath);
+  if (!server_.listen(socketPath_)) {
+    QLocalServer::removeServer(socketPath_);
+    if (!server_.listen(socketPath_)) return false;
   }
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* caller = server_.nextPendingConnection()) {
       connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
+      connect(caller, &QLocalSocket::readyRead, this, [this, caller] {
+        if (!caller->canReadLine()) {
+          if (caller->bytesAvailable() > kCall.size()) caller->abort();
+          return;
+        }
+        if (caller->readLine() == kCall) {
+          emit CalledForward();
+          caller->write(kAnswer);
+          caller->flush();
+        }
+        caller->disconnectFromServer();
+      });
     }
-    emit CalledForward();
   });
   return true;
 }

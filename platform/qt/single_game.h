@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One game per user at a time. Children double-click twice: two copies that each read the record at
-// start-up would each think they may replace it. The first copy holds a lock file in the record folder
-// and listens on a local socket beside it; a later copy asks it to come forward and ends.
+// One game per screen. A child who double-clicks twice must find the first game, not a second one; yet one
+// class account may be logged in on many screens at once (several computers on one network home, or every
+// desktop of a thin-client server), and each of those children must get a game. So the lock and the socket
+// live in the user's runtime folder, which is local to the computer and emptied at logout, and their name
+// carries the screen. A later launch on the same screen ends only once the running game has answered that
+// it comes forward; a game that does not answer within two seconds (stopped, hung, out of reach) gets a
+// second game beside it rather than a child with no window.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -10,29 +14,54 @@
 #include <QString>
 #include <memory>
 
+class QWidget;
+
 namespace vellatro {
+
+// The user's runtime folder: XDG_RUNTIME_DIR, or Qt's runtime location when it is unset.
+QString RuntimeFolder();
+
+// The screen the game shows on, reduced to a name that is safe in a file name: WAYLAND_DISPLAY when set,
+// else DISPLAY without its screen number (":0" and ":0.0" are one screen); a long one (a Wayland socket
+// given as a full path) becomes a digest. Only letters, digits, "." and "-" stay; any other byte is written
+// as "_" and two hexadecimal digits, so that two different screens never get one name.
+QString ScreenName(const QString& waylandDisplay, const QString& x11Display);
+QString ScreenName();
 
 class SingleGame final : public QObject {
   Q_OBJECT
 
  public:
-  // folder: the user's record folder, created when absent.
-  explicit SingleGame(const QString& folder);
+  enum class Outcome {
+    Holder,      // this copy holds the screen's lock and answers later launches: it plays
+    Alone,       // no lock could be made or read here: it plays, answering nobody
+    Unanswered,  // another copy holds the lock but gave no answer within two seconds: this one plays too
+    Forwarded,   // the running game on this screen answered and comes forward: this copy must end
+  };
+
+  SingleGame(const QString& runtimeFolder, const QString& screen);
   ~SingleGame() override;
   SingleGame(const SingleGame&) = delete;
   SingleGame& operator=(const SingleGame&) = delete;
 
-  // True when this copy is the game: it holds the lock, or no lock can be had at all (a record folder that
-  // is a file or read-only), and then it plays as before. False when another game holds the lock: that
-  // game has been asked to come forward, and this copy must end.
-  bool Claim();
+  Outcome Claim();
+
+  QString LockPath() const { return lockPath_; }
+  QString SocketPath() const { return socketPath_; }
+  // The socket path fits in a Unix socket address: when it does not, no game can be reached or answer.
+  bool SocketFits() const;
 
  signals:
-  // Another launch asked for the game: its window, or the box it shows, should come to the front.
+  // Another launch on this screen asked for the game: its window, or the box it shows, should come forward.
   void CalledForward();
 
  private:
-  QString folder_;
+  enum class Ask { Answered, NoAnswer, NoGame };
+  Ask AskRunningGame(int waitMs);
+  bool Listen();
+
+  QString lockPath_;
+  QString socketPath_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer server_;
 };

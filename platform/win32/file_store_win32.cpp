@@ -2,6 +2,7 @@
 #include "platform/win32/file_store_win32.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/win32/text_win32.h"
@@ -51,12 +52,50 @@ FileResult WriteAndFlush(const std::wstring& tempPath, const std::string& bytes)
   return {};
 }
 
+class Win32FileLock final : public FileLock {
+ public:
+  Win32FileLock(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
+  Win32FileLock(const Win32FileLock&) = delete;
+  Win32FileLock& operator=(const Win32FileLock&) = delete;
+  ~Win32FileLock() override {
+    CloseHandle(file_);
+    // Fails harmlessly when another game has opened it meanwhile: it is that game's lock now.
+    DeleteFileW(path_.c_str());
+  }
+
+ private:
+  std::wstring path_;
+  HANDLE file_;
+};
+
 }  // namespace
+
+std::unique_ptr<FileLock> Win32FileStore::Lock(const std::string& path, int waitMs, int /*staleMs*/) {
+  const std::wstring file = win32::ToWide(path);
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(waitMs, 0));
+  int deniedInARow = 0;
+  for (DWORD attempt = 0;; ++attempt) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return std::make_unique<Win32FileLock>(file, handle);
+    const DWORD error = GetLastError();
+    // Held by another game; or, for an instant, being deleted by one that has just let it go (access denied
+    // then). Any other failure (a missing or read-only folder) will not change by waiting.
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    deniedInARow = error == ERROR_ACCESS_DENIED ? deniedInARow + 1 : 0;
+    if (!held && (deniedInARow == 0 || deniedInARow > 5)) return nullptr;
+    if (GetTickCount64() >= deadline) return nullptr;
+    // Games that found the lock at the same moment try again at different moments.
+    Sleep(4 + (GetCurrentProcessId() + attempt * 7) % 13);
+  }
+}
 
 FileResult Win32FileStore::ReplaceFile(const std::string& path, const std::string& bytes) {
   const std::wstring target = win32::ToWide(path);
-  // One process writes the record at a time; the id keeps two running games from sharing a temporary file.
-  const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  // Games on several computers may write into one network folder: the process id and the moment keep their
+  // temporary files apart.
+  const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                            std::to_wstring(GetTickCount64()) + L".tmp";
   FileResult result = WriteAndFlush(temp, bytes);
   if (result.ok && MoveFileExW(temp.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {

@@ -2,6 +2,8 @@
 #pragma once
 // Record files on Windows: text in the system's ANSI code page on disk, each file replaced through a
 // flushed temporary file beside it and MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+// The lock is a file kept open without sharing: the system (or the file server) lets nobody else open it
+// until its handle is closed, which also happens when the holder dies.
 
 #include <string>
 
@@ -13,6 +15,8 @@ class Win32FileStore final : public FileStore {
  public:
   // On failure the temporary file is gone, the target keeps its old bytes and the reason names the cause.
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override;
+  // staleMs is not needed: a lock whose holder died is closed by the system.
+  std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override;
   std::string ToFileText(const std::string& utf8) override;
   std::string FromFileText(const std::string& bytes) override;
 };

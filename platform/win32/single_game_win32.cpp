@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/single_game_win32.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -66,8 +67,12 @@ void BringToFront(HWND window) {
 
 bool BringRunningGameForward(const wchar_t* windowClass, DWORD timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  const auto left = [deadline] {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? DWORD{0} : static_cast<DWORD>(deadline - now);
+  };
   HWND window = FindWindowW(windowClass, nullptr);
-  while (window == nullptr && GetTickCount64() < deadline) {
+  while (window == nullptr && left() > 0) {
     Sleep(50);
     window = FindWindowW(windowClass, nullptr);
   }
@@ -76,8 +81,11 @@ bool BringRunningGameForward(const wchar_t* windowClass, DWORD timeoutMs) {
   GetWindowThreadProcessId(window, &game);
   // This launch came from the player, so it may hand the foreground over to the running game.
   AllowSetForegroundWindow(game);
-  PostMessageW(window, ComeForwardMessage(), 0, 0);
-  return true;
+  // Sent, not posted: only a game whose window handled the call has come forward. A hung or stopped one is
+  // not waited for past the deadline.
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, ComeForwardMessage(), 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             std::max<DWORD>(left(), 1), &result) != 0;
 }
 
 }  // namespace vellatro

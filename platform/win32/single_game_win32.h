@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One game per user at a time on Windows. Children double-click twice: two copies that each read the record
-// at start-up would each think they may replace it. The first copy holds a named mutex whose name holds the
-// user's SID (a name in Local\ alone is shared by every user of a session); a later copy brings the running
-// game forward and ends.
+// One game per logon session on Windows. Children double-click twice, and the second launch must find the
+// first game. The first copy holds a named mutex in the session's own namespace (Local\), whose name holds
+// the user's SID (a name in Local\ alone is shared by every user of a session): two sessions of one class
+// account on a terminal server are two children, each with a game. A later copy ends only once the running
+// game's window has handled its call; a game that does not answer in time gets a second game beside it.
 
 #include "platform/win32/win32_api.h"
 
@@ -25,8 +26,9 @@ class Win32SingleGame {
 };
 
 // Asks the running game's top-level window of class windowClass to come forward (ComeForwardMessage), and
-// lets it take the foreground; waits up to timeoutMs for a game that is still starting to create it. False
-// when none was found.
+// lets it take the foreground; waits up to timeoutMs in all for a game that is still starting to create it
+// and for its answer. True only when the window handled the call: false when none was found, or it was hung
+// or did not answer in time.
 bool BringRunningGameForward(const wchar_t* windowClass, DWORD timeoutMs);
 
 // The message a later launch posts to the running game's window.

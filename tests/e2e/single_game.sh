@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# One game per user at a time, tried as a child who double-clicks twice would: a second launch while a game
-# runs ends at once with status 0 and the running game's window is the active one afterwards; a launch after
-# the first game was killed with SIGKILL starts normally; a launch whose record folder is a file still plays.
+# One game per screen, tried as a child who double-clicks twice would: a second launch on the screen while a
+# game runs ends at once with status 0 once the running game has answered, and that game's window is the
+# active one afterwards; a launch after the first game was killed with SIGKILL starts normally; a launch
+# whose record folder is a file still plays. (Many screens of one account: lab_screens.sh.)
 # Usage: single_game.sh PATH/TO/vellatro OUTPUT_DIR
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
@@ -112,7 +113,7 @@ kill -0 "$first" || fail "the first game ended"
 # --- The first game killed: the next launch starts normally ---------------------------------------------
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
-[ -e "$work/data/Vellatro/vellatro.lock" ] || say "no lock file left behind (nothing stale to test)"
+compgen -G "$work/runtime/vellatro-*.lock" >/dev/null || say "no lock file left behind (nothing stale to test)"
 launch "$work/data" after-kill
 after_kill=$GAME_PID
 # While this game asks the name, a second launch brings the box forward.

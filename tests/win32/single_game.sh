@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# One game per user under Wine, as a child who double-clicks twice: a second launch of vellatro.exe while a
-# game runs ends at once with status 0 and no box of its own, and the running game's window comes to the top
-# of the stack (Wine 8 hands a program's activation of its own window to the window manager only as a raise,
-# so openbox leaves the focus where it was; on Windows the window takes the foreground); a launch after the
-# first game was killed with SIGKILL starts normally.
+# One game per logon session under Wine, as a child who double-clicks twice: a second launch of vellatro.exe
+# while a game runs ends at once with status 0 and no box of its own, once the running game's window has
+# handled its call, and that window comes to the top of the stack (Wine 8 hands a program's activation of its
+# own window to the window manager only as a raise, so openbox leaves the focus where it was; on Windows the
+# window takes the foreground); a launch after the first game was killed with SIGKILL starts normally; a
+# launch beside a game stopped with SIGSTOP, which cannot answer, plays.
 # Usage: with-desktop.sh single_game.sh WINDOWS_BUILD_DIR WINE_PREFIX OUTPUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -92,3 +93,12 @@ start_game "$work/after-kill.log"
 play_to_window
 screenshot "$out/win32-single-after-kill.png"
 echo "a launch after SIGKILL plays"
+
+# --- a game that cannot answer (stopped with SIGSTOP): a second launch plays beside it ---
+stopped=$game_pid
+kill -STOP "$stopped"
+start_game "$work/beside-stopped.log"
+wait_window '^Vellatro$' 90 "$game_pid" || { kill -CONT "$stopped"; fail "no game beside the stopped one"; }
+screenshot "$out/win32-single-beside-stopped.png"
+kill -CONT "$stopped"
+echo "a launch beside a stopped game plays"

@@ -11,10 +11,10 @@
 #include "window/win32/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  // One game per user: a second launch brings the running one forward and ends, with no box of its own.
+  // One game per logon session: a second launch brings the running one forward and ends, with no box of its
+  // own, once that game has answered; a game that does not answer within two seconds gets one beside it.
   vellatro::Win32SingleGame single;
-  if (!single.Claim()) {
-    vellatro::BringRunningGameForward(vellatro::win32::MainWindow::kClassName, 2000);
+  if (!single.Claim() && vellatro::BringRunningGameForward(vellatro::win32::MainWindow::kClassName, 2000)) {
     return 0;
   }
 
