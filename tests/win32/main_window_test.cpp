@@ -376,6 +376,18 @@ TEST_F(MainWindowTest, ADragEndsWhenTheClockRunsOut) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "1\r\n");
 }
 
+// Wine lets the number list's capture go as the box disables the window, so the test above passes there
+// either way; the window does not count on it, and ends the drag as it hears that a box is opening.
+TEST_F(MainWindowTest, ABoxOpeningEndsTheDragFirst) {
+  const HWND numbers = List(ListId::Numbers);
+  SendMessageW(numbers, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  ASSERT_EQ(GetCapture(), numbers);
+  window_->BoxOpening();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_NE(GetCursor(), HandCursor());
+  window_->BoxClosed();
+}
+
 // ---- Mouse presses -------------------------------------------------------------------------------------
 
 // Below the last number the list box reports the last one as outside: no number is pressed, so the current
