@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/texts.h"
 #include "platform/win32/system_function.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
@@ -156,19 +155,36 @@ LRESULT CALLBACK WidenForTitle(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Tells the watcher of a box from before it opens until after it has closed.
+class WatchedBox {
+ public:
+  explicit WatchedBox(BoxWatcher* watcher) : watcher_(watcher) {
+    if (watcher_ != nullptr) watcher_->BoxOpening();
+  }
+  ~WatchedBox() {
+    if (watcher_ != nullptr) watcher_->BoxClosed();
+  }
+  WatchedBox(const WatchedBox&) = delete;
+  WatchedBox& operator=(const WatchedBox&) = delete;
+
+ private:
+  BoxWatcher* watcher_;
+};
+
 }  // namespace
 
 void Win32Dialogs::MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) {
   const UINT type = MB_OK | (style == BoxStyle::Critical ? MB_ICONHAND : 0U);
   // A box given no title carries the application's, as on Linux, rather than an empty caption.
-  const std::string shownTitle = title.empty() ? std::string(texts::kAppTitle) : title;
+  const std::string& shownTitle = title.empty() ? appTitle_ : title;
+  const WatchedBox watched(watcher_);
   const HHOOK widen = SetWindowsHookExW(WH_CBT, WidenForTitle, nullptr, GetCurrentThreadId());
   MessageBoxW(owner_, win32::ToWide(prompt).c_str(), win32::ToWide(shownTitle).c_str(), type);
   if (widen != nullptr) UnhookWindowsHookEx(widen);
 }
 
 std::string Win32Dialogs::InputBox(const std::string& prompt) {
-  const std::wstring title = win32::ToWide(texts::kAppTitle);
+  const std::wstring title = win32::ToWide(appTitle_);
   // Laid out like the classic input box: prompt at the top left, OK and Annulla on the right, the answer
   // across the bottom. Units are dialog units of the 8-point shell font.
   DialogTemplate dialog(DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 250, 90,
@@ -179,6 +195,7 @@ std::string Win32Dialogs::InputBox(const std::string& prompt) {
   dialog.AddItem(0x0082, kPromptId, SS_LEFT | SS_NOPREFIX, 7, 7, 176, 56, L"");
 
   InputBoxData data{win32::ToWide(prompt), {}};
+  const WatchedBox watched(watcher_);
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), owner_,
                                                  InputBoxProc, reinterpret_cast<LPARAM>(&data));
   return answer == IDOK ? win32::FromWide(data.answer) : std::string();

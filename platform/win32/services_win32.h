@@ -4,22 +4,42 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/services.h"
 #include "platform/win32/win32_api.h"
 
 namespace vellatro {
 
-// MessageBoxW for the boxes and a small modal dialog titled "Vellatro" for the input box, both owned by
-// the window given to SetOwner (disabled while they are open), or by no window before that.
+// Told of every box of Win32Dialogs: as it is about to open, and once it has closed. The owner cannot
+// take a box's keys and clicks, so it ends what it was doing with them and waits.
+class BoxWatcher {
+ public:
+  virtual void BoxOpening() = 0;
+  virtual void BoxClosed() = 0;
+
+ protected:
+  ~BoxWatcher() = default;
+};
+
+// MessageBoxW for the boxes and a small modal dialog for the input box, both owned by the window given to
+// SetOwner (disabled while they are open), or by no window before that. appTitle: the input box's title,
+// and a message box's when it is given none.
 class Win32Dialogs final : public Dialogs {
  public:
-  void SetOwner(HWND owner) { owner_ = owner; }
+  explicit Win32Dialogs(std::string appTitle) : appTitle_(std::move(appTitle)) {}
+  // watcher, when given, hears of every box from now on.
+  void SetOwner(HWND owner, BoxWatcher* watcher = nullptr) {
+    owner_ = owner;
+    watcher_ = watcher;
+  }
   void MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) override;
   std::string InputBox(const std::string& prompt) override;
 
  private:
+  std::string appTitle_;
   HWND owner_ = nullptr;
+  BoxWatcher* watcher_ = nullptr;
 };
 
 // SetTimer on a window: the window calls Game::Tick on each WM_TIMER whose id is TimerId().

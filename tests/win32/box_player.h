@@ -61,6 +61,46 @@ class BoxPlayer {
   static inline BoxPlayer* current_ = nullptr;
 };
 
+// Hands every box that shows, one after another, to act, once each: for routines that open several.
+class EveryBox {
+ public:
+  explicit EveryBox(std::function<void(HWND box)> act) : act_(std::move(act)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 50, OnTimer);
+  }
+  EveryBox(const EveryBox&) = delete;
+  EveryBox& operator=(const EveryBox&) = delete;
+  ~EveryBox() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  int Acted() const { return acted_; }
+
+ private:
+  static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (std::wstring(className) != L"#32770" || IsWindowVisible(window) == FALSE) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ == nullptr) return;
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr || box == current_->last_) return;
+    current_->last_ = box;
+    ++current_->acted_;
+    current_->act_(box);
+  }
+
+  std::function<void(HWND)> act_;
+  UINT_PTR timer_ = 0;
+  HWND last_ = nullptr;  // the box acted on last
+  int acted_ = 0;
+  static inline EveryBox* current_ = nullptr;
+};
+
 inline std::string TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,13 +20,12 @@
 #include "core/game.h"
 #include "core/texts.h"
 #include "platform/win32/access_win32.h"
-#include "platform/win32/file_store_win32.h"
 #include "platform/win32/services_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
 #include "tests/support/case_name.h"
-#include "tests/support/fakes.h"
 #include "tests/win32/box_player.h"
+#include "tests/win32/window_rig.h"
 #include "window/win32/layout.h"
 #include "window/win32/resource.h"
 
@@ -34,167 +34,11 @@ namespace {
 
 using vellatro::testing::PrintTo;
 
+using testing::HandCursor;
+using testing::Items;
+using testing::Logged;
+using testing::MainWindowTest;
 using testing::TextOf;
-using vellatro::testing::Log;
-
-std::vector<std::string> Items(HWND list) {
-  std::vector<std::string> items;
-  const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)),
-                      L'\0');
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    items.push_back(FromWide(text));
-  }
-  return items;
-}
-
-// The hand picture of the executable's resources, the same handle the window loaded.
-HCURSOR HandCursor() {
-  return static_cast<HCURSOR>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_MANO), IMAGE_CURSOR,
-                                         0, 0, LR_DEFAULTSIZE | LR_SHARED));
-}
-
-bool Logged(const Log& log, const std::string& prefix) {
-  return std::any_of(log.begin(), log.end(),
-                     [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
-}
-
-// What the window asked of Windows' screen reader and touch services.
-struct AccessRequests {
-  std::map<HWND, std::pair<std::string, std::string>> annotations;  // name, description
-  std::vector<std::pair<HWND, std::string>> announcements;
-  std::vector<HWND> panningOff;
-};
-
-class RecordingAccess final : public Access {
- public:
-  explicit RecordingAccess(AccessRequests& requests) : requests_(requests) {}
-  void Annotate(HWND control, const std::wstring& name, const std::wstring& description) override {
-    requests_.annotations[control] = {FromWide(name), FromWide(description)};
-  }
-  void Announce(HWND window, const std::wstring& text) override {
-    requests_.announcements.emplace_back(window, FromWide(text));
-  }
-  void TurnOffPanning(HWND control) override { requests_.panningOff.push_back(control); }
-
- private:
-  AccessRequests& requests_;
-};
-
-bool ExtendedKey(WORD key) {
-  return key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_HOME ||
-         key == VK_END || key == VK_PRIOR || key == VK_NEXT;
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testing::DrainMessages();
-    record_ =
-        std::filesystem::temp_directory_path() / ("vellatro-window-" + std::to_string(GetCurrentProcessId()));
-    folders_.recordFolder = FromWide(record_.wstring());
-    window_ =
-        std::make_unique<MainWindow>(GetModuleHandleW(nullptr), std::make_unique<RecordingAccess>(access_));
-    game_ = std::make_unique<Game>(
-        Services{dialogs_, sound_, random_, timer_, calendar_, folders_, terminator_, files_}, *window_);
-    window_->Attach(*game_);
-    dialogs_.typedName = "Ada";
-    game_->StartGame();
-    window_->Show(SW_SHOWNORMAL);
-    Pump();
-    log_.clear();
-  }
-  void TearDown() override {
-    game_.reset();
-    window_.reset();
-    testing::DrainMessages();  // the window's end posted a quit message
-    std::error_code ignored;
-    std::filesystem::remove_all(record_, ignored);
-  }
-
-  HWND List(ListId list) const { return window_->ListHandle(list); }
-  std::string Text(TextId id) const { return TextOf(window_->TextHandle(id)); }
-  const GameState& State() const { return game_->State(); }
-
-  void ExpectControlsMirrorTheGame() const {
-    EXPECT_EQ(Items(List(ListId::Numbers)), State().numbers);
-    EXPECT_EQ(Items(List(ListId::Divisible)), State().divisible);
-    EXPECT_EQ(Items(List(ListId::NotDivisible)), State().notDivisible);
-    EXPECT_EQ(Text(TextId::Score), State().scoreText);
-    EXPECT_EQ(Text(TextId::Clock), State().clockText);
-    EXPECT_EQ(Text(TextId::PlayerName), State().playerName);
-    EXPECT_EQ(IsWindowVisible(window_->NewNumbersButton()) != FALSE, State().newNumbersOffered);
-  }
-
-  // Runs what is queued as the game's message loop does.
-  void Pump() {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-      if (message.message == WM_QUIT || window_->PreTranslate(message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-
-  // A key pressed and let go on the real keyboard, with Alt held when asked, then the loop run.
-  void Key(WORD key, bool alt = false) {
-    std::vector<INPUT> strokes;
-    const auto stroke = [&](WORD virtualKey, bool up) {
-      INPUT input{};
-      input.type = INPUT_KEYBOARD;
-      input.ki.wVk = virtualKey;
-      input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-      input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0U) | (ExtendedKey(virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0U);
-      strokes.push_back(input);
-    };
-    if (alt) stroke(VK_MENU, false);
-    stroke(key, false);
-    stroke(key, true);
-    if (alt) stroke(VK_MENU, true);
-    ASSERT_EQ(SendInput(static_cast<UINT>(strokes.size()), strokes.data(), sizeof(INPUT)), strokes.size());
-    Pump();
-  }
-
-  HWND Focus() const { return GetFocus(); }
-  int Highlighted() const {
-    return static_cast<int>(SendMessageW(List(ListId::Numbers), LB_GETCURSEL, 0, 0));
-  }
-  static bool Divisible(const std::string& number) { return std::stoi(number) % 3 == 0; }
-  std::string Current() const { return State().numbers.at(static_cast<std::size_t>(State().currentNumber)); }
-  // Numbers moved the right way through the game itself until `left` remain.
-  void KeepNumbers(std::size_t left) {
-    game_->PressKey(NumberKey::Home, 1);
-    while (State().numbers.size() > left)
-      game_->PressKey(Divisible(Current()) ? NumberKey::Right : NumberKey::Left, 1);
-  }
-  // The number list emptied, and the tick that offers "Nuovi numeri".
-  void EmptyTheNumbers() {
-    KeepNumbers(0);
-    SendMessageW(window_->Handle(), WM_TIMER, Win32TickTimer::TimerId(), 0);
-    log_.clear();
-  }
-
-  // Where a point of a control lies in the number list's client coordinates, as a captured drag reports it.
-  POINT InNumbers(HWND control, POINT inControl) const {
-    MapWindowPoints(control, List(ListId::Numbers), &inControl, 1);
-    return inControl;
-  }
-
-  std::filesystem::path record_;
-  AccessRequests access_;
-  Log log_;
-  vellatro::testing::FakeDialogs dialogs_{log_};
-  vellatro::testing::FakeSound sound_{log_};
-  vellatro::testing::FakeRandom random_{log_};
-  vellatro::testing::FakeTimer timer_{log_};
-  vellatro::testing::FakeCalendar calendar_;
-  vellatro::testing::FakeFolders folders_;
-  vellatro::testing::FakeTerminator terminator_{log_};
-  Win32FileStore files_;
-  std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<Game> game_;
-};
 
 TEST_F(MainWindowTest, ControlsShowTheGameAfterStartUp) {
   ASSERT_FALSE(State().numbers.empty());
@@ -209,7 +53,7 @@ TEST(MainWindowStartUpTest, ControlsAreBuiltWhileTheNameBoxWaits) {
   testing::DrainMessages();
   MainWindow window(GetModuleHandleW(nullptr));
   EXPECT_EQ(window.ListHandle(ListId::Numbers), nullptr);
-  Win32Dialogs dialogs;
+  Win32Dialogs dialogs(texts::kAppTitle);
   dialogs.SetOwner(window.Handle());
   bool builtWhileWaiting = false;
   testing::BoxPlayer player([&](HWND box) {
@@ -353,6 +197,22 @@ TEST_F(MainWindowTest, CloseButtonEndsAtOnceWithoutTheExitSequence) {
   EXPECT_EQ(terminator_.ends, 0);
 }
 
+// The system menu's Close during a drag: the drag goes with the window, and no exit sequence runs. Alt+F4
+// is pressed in the key table.
+TEST_F(MainWindowTest, ACloseRequestDuringADragClosesAtOnce) {
+  const HWND handle = window_->Handle();
+  const HWND numbers = List(ListId::Numbers);
+  SendMessageW(numbers, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  ASSERT_EQ(GetCapture(), numbers);
+  PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump();
+  EXPECT_EQ(IsWindow(handle), FALSE);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_NE(GetCursor(), HandCursor());
+  EXPECT_FALSE(Logged(log_, "box:"));
+  EXPECT_EQ(terminator_.ends, 0);
+}
+
 // ---- Keys ------------------------------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, ShowingMakesTheWindowActiveWithTheKeysOnTheNumbers) {
@@ -364,70 +224,6 @@ TEST_F(MainWindowTest, ShowingMakesTheWindowActiveWithTheKeysOnTheNumbers) {
   EXPECT_EQ(Focus(), List(ListId::Numbers));
   EXPECT_EQ(State().currentNumber, -1) << "no number is current before the first key";
 }
-
-// Keys that choose the current number: from where it stood, each key makes another current, and the list's
-// highlight is always that number.
-enum class Current { None, First, Third, Last, PageDownFromTop };
-
-struct ChoosingCase {
-  std::string name;
-  std::vector<WORD> keys;
-  Current current;
-};
-
-class ChoosingKeyTest : public MainWindowTest, public ::testing::WithParamInterface<ChoosingCase> {};
-
-TEST_P(ChoosingKeyTest, KeysChooseTheNumberTheGameJudges) {
-  for (const WORD key : GetParam().keys) {
-    Key(key);
-    EXPECT_EQ(Highlighted(), State().currentNumber) << "the highlight and the judged number differ";
-  }
-  const auto count = static_cast<int>(State().numbers.size());
-  RECT area{};
-  GetClientRect(List(ListId::Numbers), &area);
-  const auto row = static_cast<int>(SendMessageW(List(ListId::Numbers), LB_GETITEMHEIGHT, 0, 0));
-  int expected = -1;
-  switch (GetParam().current) {
-    case Current::None:
-      break;
-    case Current::First:
-      expected = 0;
-      break;
-    case Current::Third:
-      expected = 2;
-      break;
-    case Current::Last:
-      expected = count - 1;
-      break;
-    case Current::PageDownFromTop:  // the last whole row shown becomes the current one
-      expected = area.bottom / row - 1;
-      break;
-  }
-  EXPECT_EQ(State().currentNumber, expected);
-  EXPECT_EQ(Focus(), List(ListId::Numbers));
-  EXPECT_EQ(Text(TextId::Score), "0");
-  ExpectControlsMirrorTheGame();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ChoosingKeyTest,
-    ::testing::Values(ChoosingCase{"first_down_makes_the_first_current", {VK_DOWN}, Current::First},
-                      ChoosingCase{"first_up_makes_the_first_current", {VK_UP}, Current::First},
-                      ChoosingCase{"down_three_times", {VK_DOWN, VK_DOWN, VK_DOWN}, Current::Third},
-                      ChoosingCase{"up_after_down", {VK_DOWN, VK_DOWN, VK_UP}, Current::First},
-                      ChoosingCase{"end", {VK_DOWN, VK_END}, Current::Last},
-                      // The first key only makes the first number current, whichever it is.
-                      ChoosingCase{"first_end_makes_the_first_current", {VK_END}, Current::First},
-                      ChoosingCase{"down_at_the_end_stays", {VK_DOWN, VK_END, VK_DOWN}, Current::Last},
-                      ChoosingCase{"home", {VK_DOWN, VK_END, VK_HOME}, Current::First},
-                      ChoosingCase{"page_down", {VK_HOME, VK_NEXT}, Current::PageDownFromTop},
-                      ChoosingCase{"page_up", {VK_HOME, VK_NEXT, VK_PRIOR}, Current::First},
-                      // The list box alone would take Left and Right for Up and Down, and a typed digit
-                      // for a jump to a number starting with it.
-                      ChoosingCase{"left_and_right_with_none_current", {VK_RIGHT, VK_LEFT}, Current::None},
-                      ChoosingCase{"typed_digits_jump_nowhere", {'3', '4', VK_NUMPAD3}, Current::None},
-                      ChoosingCase{"typed_digits_after_a_choice", {VK_DOWN, '3', '4'}, Current::First}),
-    vellatro::testing::CaseName{});
 
 // Right and Left judge the current number as a drop does: the same routine, sounds, box and score. After a
 // right move the number now standing in its place is current, highlighted and judged by the next key.
@@ -480,100 +276,6 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveKeyTest,
                                            MoveCase{"divisible_left", true, VK_LEFT, false}),
                          vellatro::testing::CaseName{});
 
-// On an empty number list Return and Space deal a new batch, as a press on it does; "Nuovi numeri" goes.
-class BatchKeyTest : public MainWindowTest, public ::testing::WithParamInterface<WORD> {};
-
-TEST_P(BatchKeyTest, ReturnOrSpaceOnTheEmptyListDealsOneBatch) {
-  const std::size_t batch = State().numbers.size();
-  Key(GetParam());
-  EXPECT_EQ(State().numbers.size(), batch) << "a key dealt numbers onto a full list";
-  EmptyTheNumbers();
-  ASSERT_TRUE(IsWindowVisible(window_->NewNumbersButton()));
-  Key(GetParam());
-  EXPECT_EQ(State().numbers.size(), batch);
-  EXPECT_FALSE(State().newNumbersOffered);
-  EXPECT_EQ(Focus(), List(ListId::Numbers));
-  ExpectControlsMirrorTheGame();
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, BatchKeyTest, ::testing::Values(VK_RETURN, VK_SPACE),
-                         [](const ::testing::TestParamInfo<WORD>& key) {
-                           return std::string(key.param == VK_RETURN ? "Return" : "Space");
-                         });
-
-TEST_F(MainWindowTest, TabGoesRoundTheNumbersAndTheShownButtons) {
-  ASSERT_EQ(Focus(), List(ListId::Numbers));
-  Key(VK_TAB);
-  EXPECT_EQ(Focus(), window_->ExitButton());
-  Key(VK_TAB);
-  EXPECT_EQ(Focus(), List(ListId::Numbers)) << "the hidden button or a target list took the keys";
-  EmptyTheNumbers();
-  Key(VK_TAB);
-  Key(VK_TAB);
-  EXPECT_EQ(Focus(), window_->NewNumbersButton());
-  Key(VK_TAB);
-  EXPECT_EQ(Focus(), List(ListId::Numbers));
-}
-
-// Return or Space on the focused "Nuovi numeri": a batch, and the keys back on the numbers.
-class NewNumbersKeyTest : public MainWindowTest, public ::testing::WithParamInterface<WORD> {};
-
-TEST_P(NewNumbersKeyTest, PressesTheFocusedButton) {
-  EmptyTheNumbers();
-  SetFocus(window_->NewNumbersButton());
-  Key(GetParam());
-  EXPECT_FALSE(State().numbers.empty());
-  EXPECT_FALSE(IsWindowVisible(window_->NewNumbersButton()));
-  EXPECT_EQ(Focus(), List(ListId::Numbers));
-  EXPECT_FALSE(Logged(log_, "box:")) << "the key pressed Exit";
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, NewNumbersKeyTest, ::testing::Values(VK_RETURN, VK_SPACE),
-                         [](const ::testing::TestParamInfo<WORD>& key) {
-                           return std::string(key.param == VK_RETURN ? "Return" : "Space");
-                         });
-
-// Return or Space on the focused Exit, and Alt+X wherever the keys are: the exit sequence.
-struct ExitKeyCase {
-  std::string name;
-  bool onExit;  // the keys on Exit first, else on the numbers
-  WORD key;
-  bool alt;
-};
-
-class ExitKeyTest : public MainWindowTest, public ::testing::WithParamInterface<ExitKeyCase> {};
-
-TEST_P(ExitKeyTest, RunsTheExitSequence) {
-  if (GetParam().onExit) SetFocus(window_->ExitButton());
-  testing::BoxPlayer player([](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
-  Key(GetParam().key, GetParam().alt);
-  EXPECT_TRUE(Logged(log_, "box:Ciao a presto. Ore "));
-  EXPECT_EQ(terminator_.ends, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, ExitKeyTest,
-                         ::testing::Values(ExitKeyCase{"return_on_exit", true, VK_RETURN, false},
-                                           ExitKeyCase{"space_on_exit", true, VK_SPACE, false},
-                                           ExitKeyCase{"alt_x_on_the_numbers", false, 'X', true},
-                                           ExitKeyCase{"alt_x_on_exit", true, 'X', true}),
-                         vellatro::testing::CaseName{});
-
-TEST_F(MainWindowTest, KeysDoNothingDuringADrag) {
-  Key(VK_DOWN);
-  const std::vector<std::string> before = State().numbers;
-  SendMessageW(List(ListId::Numbers), WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
-  ASSERT_EQ(GetCapture(), List(ListId::Numbers));
-  for (const WORD key : std::vector<WORD>{VK_RIGHT, VK_LEFT, VK_DOWN, VK_END, VK_TAB}) Key(key);
-  Key('X', true);
-  EXPECT_EQ(State().numbers, before);
-  EXPECT_EQ(State().currentNumber, 0);
-  EXPECT_EQ(Focus(), List(ListId::Numbers));
-  EXPECT_FALSE(Logged(log_, "box:"));
-  EXPECT_EQ(GetCapture(), List(ListId::Numbers)) << "a key ended the drag";
-  SendMessageW(List(ListId::Numbers), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-  EXPECT_EQ(GetCapture(), nullptr);
-}
-
 // A wrong move's box takes the keys; once it is answered they are on the number list again, and the next
 // arrow reaches it.
 TEST_F(MainWindowTest, TheKeysComeBackToTheNumbersWhenABoxCloses) {
@@ -581,7 +283,7 @@ TEST_F(MainWindowTest, TheKeysComeBackToTheNumbersWhenABoxCloses) {
   while (Divisible(Current())) Key(VK_DOWN);
   // The game's own box, owned by the window, answered as a player would.
   dialogs_.whileOpen = [this](const std::string& prompt) {
-    Win32Dialogs boxes;
+    Win32Dialogs boxes(texts::kAppTitle);
     boxes.SetOwner(window_->Handle());
     boxes.MessageBox(prompt, BoxStyle::Critical, texts::kWrongTitle);
   };
@@ -598,6 +300,92 @@ TEST_F(MainWindowTest, TheKeysComeBackToTheNumbersWhenABoxCloses) {
   const int current = State().currentNumber;
   Key(VK_DOWN);
   EXPECT_EQ(State().currentNumber, current + 1);
+}
+
+// A click on "Nuovi numeri" while Exit has the keys: the new numbers have them afterwards, not Exit, so that
+// the next Return cannot end the game.
+TEST_F(MainWindowTest, AClickOnNewNumbersGivesTheKeysToTheNumbers) {
+  EmptyTheNumbers();
+  SetFocus(window_->ExitButton());
+  RECT button{};
+  GetWindowRect(window_->NewNumbersButton(), &button);
+  SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  INPUT click[2]{};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2U);
+  Pump();
+  EXPECT_FALSE(State().numbers.empty()) << "the click did not reach the button";
+  EXPECT_EQ(Focus(), List(ListId::Numbers));
+  Key(VK_RETURN);
+  EXPECT_FALSE(Logged(log_, "box:")) << "Return pressed Exit";
+}
+
+// Time runs out with a number held by the mouse: the farewell box takes the keys and the mouse, so its
+// release over a list judges nothing and the record holds the score from before it; the box closes with
+// Enter, and no hand is left on the pointer.
+TEST_F(MainWindowTest, ADragEndsWhenTheClockRunsOut) {
+  Key(VK_HOME);
+  while (!Divisible(Current())) Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(Text(TextId::Score), "1");
+  while (!Divisible(Current())) Key(VK_DOWN);
+  const HWND numbers = List(ListId::Numbers);
+  const auto index = static_cast<WPARAM>(State().currentNumber);
+  SendMessageW(numbers, LB_SETTOPINDEX, index, 0);
+  RECT item{};
+  SendMessageW(numbers, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  POINT press{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(numbers, &press);
+  SetCursorPos(press.x, press.y);
+  INPUT button{};
+  button.type = INPUT_MOUSE;
+  button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  ASSERT_EQ(SendInput(1, &button, sizeof(INPUT)), 1U);
+  Pump();
+  ASSERT_EQ(GetCapture(), numbers) << "no drag";
+
+  HWND captureInBox = numbers;
+  bool handInBox = true;
+  int boxes = 0;
+  UseRealBoxes([&](HWND box) {
+    if (++boxes > 1) {
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    captureInBox = GetCapture();
+    handInBox = GetCursor() == HandCursor();
+    // The button let go over the divisible list, then Enter for the box.
+    RECT target{};
+    GetWindowRect(List(ListId::Divisible), &target);
+    SetCursorPos((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+    button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    testing::Send({button, testing::KeyInput(VK_RETURN, false), testing::KeyInput(VK_RETURN, true)});
+  });
+  while (!State().exiting) SendMessageW(window_->Handle(), WM_TIMER, Win32TickTimer::TimerId(), 0);
+
+  EXPECT_EQ(captureInBox, nullptr) << "the number list kept the mouse over the farewell";
+  EXPECT_FALSE(handInBox);
+  EXPECT_TRUE(Logged(log_, "box:Ciao a presto. Ore 0"));
+  EXPECT_EQ(terminator_.ends, 1) << "the farewell did not close";
+  EXPECT_EQ(Text(TextId::Score), "1");
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_NE(GetCursor(), HandCursor());
+  std::ifstream stored(record_ / "aparidrop.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "1\r\n");
+}
+
+// Wine lets the number list's capture go as the box disables the window, so the test above passes there
+// either way; the window does not count on it, and ends the drag as it hears that a box is opening.
+TEST_F(MainWindowTest, ABoxOpeningEndsTheDragFirst) {
+  const HWND numbers = List(ListId::Numbers);
+  SendMessageW(numbers, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  ASSERT_EQ(GetCapture(), numbers);
+  window_->BoxOpening();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_NE(GetCursor(), HandCursor());
+  window_->BoxClosed();
 }
 
 // ---- Mouse presses -------------------------------------------------------------------------------------
@@ -681,6 +469,102 @@ TEST_F(MainWindowTest, MovesAndTheClockAreAnnounced) {
                                                            {window_->Handle(), "Ora hai -2 punti"},
                                                            {window_->Handle(), "Mancano 4 minuti"}};
   EXPECT_EQ(access_.announcements, expected);
+}
+
+// A box left open while the clock passes 01:00 and 00:30: once it closes the child hears the score, then
+// only where the clock stands now, not each line that came and went behind the box.
+TEST_F(MainWindowTest, AnnouncementsWaitForTheBoxAndOnlyTheLatestTimeIsSaid) {
+  for (int second = 0; second < 239; ++second)
+    SendMessageW(window_->Handle(), WM_TIMER, Win32TickTimer::TimerId(), 0);
+  ASSERT_EQ(Text(TextId::Clock), "00:01:01");
+  Key(VK_HOME);
+  while (!Divisible(Current())) Key(VK_DOWN);
+  access_.announcements.clear();
+  std::vector<std::pair<HWND, std::string>> saidWhileOpen;
+  UseRealBoxes([&](HWND box) {
+    // The clock runs on while the box waits.
+    for (int second = 0; second < 31; ++second)
+      SendMessageW(window_->Handle(), WM_TIMER, Win32TickTimer::TimerId(), 0);
+    saidWhileOpen = access_.announcements;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  Key(VK_LEFT);
+  ASSERT_EQ(answerer_->Acted(), 1);
+  EXPECT_EQ(Text(TextId::Clock), "00:00:30");
+  EXPECT_TRUE(saidWhileOpen.empty()) << "said over the box: " << saidWhileOpen.front().second;
+  const std::vector<std::pair<HWND, std::string>> expected{{window_->Handle(), "Ora hai -3 punti"},
+                                                           {window_->Handle(), "Mancano 30 secondi"}};
+  EXPECT_EQ(access_.announcements, expected);
+}
+
+// In the background the game says nothing; the latest line waits for the child to come back.
+TEST_F(MainWindowTest, AnnouncementsWaitWhileTheWindowIsInTheBackground) {
+  const HWND other = CreateWindowExW(0, L"STATIC", L"altro", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(other);
+  SetActiveWindow(other);
+  Pump();
+  ASSERT_NE(GetActiveWindow(), window_->Handle());
+  for (int second = 0; second < 120; ++second)
+    SendMessageW(window_->Handle(), WM_TIMER, Win32TickTimer::TimerId(), 0);
+  EXPECT_TRUE(access_.announcements.empty())
+      << "said in the background: " << access_.announcements.front().second;
+  SetForegroundWindow(window_->Handle());
+  SetActiveWindow(window_->Handle());
+  Pump();
+  const std::vector<std::pair<HWND, std::string>> expected{{window_->Handle(), "Mancano 3 minuti"}};
+  EXPECT_EQ(access_.announcements, expected);
+  DestroyWindow(other);
+}
+
+// What a screen reader hears from the window, in order: the list items' focus and selection events and
+// the announcements.
+struct Heard {
+  const testing::AccessRequests* access = nullptr;
+  std::size_t said = 0;  // the announcements taken so far
+  std::vector<std::string> lines;
+
+  void TakeAnnouncements() {
+    for (; said < access->announcements.size(); ++said)
+      lines.push_back("said " + access->announcements[said].second);
+  }
+};
+Heard* heard = nullptr;
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (heard == nullptr || object != OBJID_CLIENT || child == CHILDID_SELF) return;
+  heard->TakeAnnouncements();
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  heard->lines.push_back(std::string(event == EVENT_OBJECT_FOCUS ? "focus " : "selection ") +
+                         FromWide(className) + " " + std::to_string(child));
+}
+
+// The current number is told as the focused, selected item of the list, as a list box tells its own
+// keys; after a right move the new current number comes before the score, which would otherwise be cut.
+TEST_F(MainWindowTest, TheCurrentNumberIsToldBeforeTheScore) {
+  Heard events{&access_};
+  heard = &events;
+  const HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION, GetModuleHandleW(nullptr), OnWinEvent,
+                      GetCurrentProcessId(), GetCurrentThreadId(), WINEVENT_INCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  Key(VK_HOME);
+  Key(VK_DOWN);
+  const std::vector<std::string> chosen = events.lines;
+  while (!Divisible(Current())) Key(VK_DOWN);
+  const int moved = State().currentNumber;
+  events.lines.clear();
+  Key(VK_RIGHT);
+  events.TakeAnnouncements();
+  UnhookWinEvent(hook);
+  heard = nullptr;
+  EXPECT_EQ(chosen, (std::vector<std::string>{"focus ListBox 1", "selection ListBox 1", "focus ListBox 2",
+                                              "selection ListBox 2"}));
+  ASSERT_EQ(State().currentNumber, moved);
+  const std::string item = "ListBox " + std::to_string(moved + 1);
+  EXPECT_EQ(events.lines,
+            (std::vector<std::string>{"focus " + item, "selection " + item, "said Giusto, ora hai 1 punto"}));
 }
 
 TEST_F(MainWindowTest, AFingerOnTheNumbersDragsInsteadOfHoldingOrPanning) {

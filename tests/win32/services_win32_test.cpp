@@ -50,7 +50,7 @@ TEST_P(MessageBoxTest, ShowsPromptAndTitleWithOkAloneAndTheStyleIcon) {
     SendMessageW(box, WM_COMMAND, IDOK, 0);
   });
 
-  Win32Dialogs dialogs;
+  Win32Dialogs dialogs("Vellatro");
   dialogs.MessageBox("Hai sbagliato", GetParam().style, GetParam().title);
 
   ASSERT_TRUE(player.Acted()) << "no box showed";
@@ -97,7 +97,7 @@ TEST(MessageBoxWidthTest, HoldsTheWholeTitleBesideTheCaptionButtons) {
     }
     SendMessageW(box, WM_COMMAND, IDOK, 0);
   });
-  Win32Dialogs dialogs;
+  Win32Dialogs dialogs("Vellatro");
   dialogs.MessageBox("Ciao a presto. Ore 287", BoxStyle::Plain, "Data 13/12/2026");
   ASSERT_TRUE(player.Acted()) << "no box showed";
   EXPECT_GE(width, needed);
@@ -136,7 +136,7 @@ TEST_P(InputBoxTest, ReturnsWhatWasTypedOnlyOnOk) {
     }
   });
 
-  Win32Dialogs dialogs;
+  Win32Dialogs dialogs("Vellatro");
   const std::string answer = dialogs.InputBox("Come ti chiami?");
 
   ASSERT_TRUE(player.Acted()) << "no box showed";
@@ -154,16 +154,44 @@ INSTANTIATE_TEST_SUITE_P(Answers, InputBoxTest,
                                            InputCase{"closing_gives_nothing", "Ada", Answer::CloseBox, ""}),
                          vellatro::testing::CaseName{});
 
-// While a box is open its owner, the main window, takes no clicks: the routine that opened it waits.
-TEST(DialogsTest, BothBoxesDisableTheirOwnerWhileOpen) {
+// What the owner is told of a box, each step with whether a box was on screen at that moment.
+class WatchLog final : public BoxWatcher {
+ public:
+  void BoxOpening() override { steps.push_back("opening" + Shown()); }
+  void BoxClosed() override { steps.push_back("closed" + Shown()); }
+  std::vector<std::string> steps;
+
+ private:
+  static std::string Shown() {
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+          wchar_t className[16] = {};
+          GetClassNameW(window, className, 16);
+          if (std::wstring(className) != L"#32770" || IsWindowVisible(window) == FALSE) return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box != nullptr ? " with a box shown" : "";
+  }
+};
+
+// While a box is open its owner, the main window, takes no clicks: the routine that opened it waits. The
+// owner is told before each box shows and once it has gone, so that it can end a drag before the box
+// takes the mouse.
+TEST(DialogsTest, BothBoxesDisableTheirOwnerAndTellItWhileOpen) {
   const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                      nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
-  Win32Dialogs dialogs;
-  dialogs.SetOwner(owner);
+  Win32Dialogs dialogs("Vellatro");
+  WatchLog watch;
+  dialogs.SetOwner(owner, &watch);
   std::vector<bool> enabledWhileOpen;
   const auto closeBox = [&](HWND box) {
     enabledWhileOpen.push_back(IsWindowEnabled(owner) != FALSE);
+    watch.steps.push_back("answered");
     SendMessageW(box, WM_COMMAND, IDOK, 0);
   };
   {
@@ -176,6 +204,10 @@ TEST(DialogsTest, BothBoxesDisableTheirOwnerWhileOpen) {
   }
   EXPECT_EQ(enabledWhileOpen, (std::vector<bool>{false, false}));
   EXPECT_NE(IsWindowEnabled(owner), FALSE);
+  const std::vector<std::string> perBox{"opening", "answered", "closed"};
+  std::vector<std::string> expected = perBox;
+  expected.insert(expected.end(), perBox.begin(), perBox.end());
+  EXPECT_EQ(watch.steps, expected);
   DestroyWindow(owner);
 }
 

@@ -2,6 +2,7 @@
 // The Windows executable: builds the real services, hands them to the game and runs the window.
 
 #include "core/game.h"
+#include "core/texts.h"
 #include "platform/standard_random.h"
 #include "platform/win32/file_store_win32.h"
 #include "platform/win32/services_win32.h"
@@ -21,7 +22,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  vellatro::Win32Dialogs dialogs;
+  vellatro::Win32Dialogs dialogs(vellatro::texts::kAppTitle);
   vellatro::Win32Sound sound;
   vellatro::StandardRandom random;
   vellatro::Win32TickTimer timer;
@@ -31,7 +32,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   vellatro::Win32FileStore files;
 
   vellatro::win32::MainWindow window(instance);
-  dialogs.SetOwner(window.Handle());
+  // The window hears of every box: a drag ends as one opens, and announcements wait for it to close.
+  dialogs.SetOwner(window.Handle(), &window);
   timer.Attach(window.Handle());
   vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},
                       window);

@@ -97,7 +97,8 @@ void MainWindow::BuildControls() {
   drag_ = std::make_unique<NumberDrag>(
       ListHandle(ListId::Numbers), handCursor_,
       NumberDrag::Hooks{[this](int pressed) { return game_ != nullptr && game_->BeginNumberDrag(pressed); },
-                        [this](HWND over) { DropOver(over); }, [this](NumberKey key) { PressKey(key); }});
+                        [this](HWND over) { DropOver(over); },
+                        [this](NumberKey key, KeyStroke stroke) { PressKey(key, stroke); }});
   // A finger on a number drags it: no right-click ring for a held finger, no scrolling for a moving one.
   TurnOffPressAndHold(ListHandle(ListId::Numbers));
   access_->TurnOffPanning(ListHandle(ListId::Numbers));
@@ -118,9 +119,19 @@ void MainWindow::Show(int showCommand) {
 }
 
 bool MainWindow::PreTranslate(MSG& message) {
-  if (drag_ != nullptr && drag_->Dragging() && message.message >= WM_KEYFIRST &&
-      message.message <= WM_KEYLAST)
-    return true;  // during a drag, keys do nothing
+  const bool key = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+  // During a drag keys do nothing; Alt+F4 still asks the window to close, as its close button does.
+  const bool closeKey = message.message == WM_SYSKEYDOWN && message.wParam == VK_F4;
+  if (key && drag_ != nullptr && drag_->Dragging() && !closeKey) return true;
+  const bool onButton = std::find(buttons_.begin(), buttons_.end(), message.hwnd) != buttons_.end();
+  // A letter pressed on a button presses nothing: the dialog manager would take it for the button's
+  // underlined letter, so that a plain "x" pressed Exit. Alt+X goes by the accelerator.
+  if (onButton && message.message == WM_CHAR) return true;
+  // Return presses the focused button once per press, not again for each repeat of a held key.
+  constexpr LPARAM kRepeated = 1 << 30;
+  if (onButton && message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+      (message.lParam & kRepeated) != 0)
+    return true;
   if (TranslateAcceleratorW(window_, accelerators_, &message) != 0) return true;
   return IsDialogMessageW(window_, &message) != FALSE;
 }
@@ -144,12 +155,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   switch (message) {
     case WM_TIMER:
-      if (wParam == Win32TickTimer::TimerId() && game_ != nullptr) game_->Tick();
+      if (wParam == Win32TickTimer::TimerId() && game_ != nullptr) Run([this] { game_->Tick(); });
       if (wParam == kClockTimerId) statusBar_.ShowTimeOfDay();
       return 0;
     case WM_COMMAND:
       // The button's click and its Alt+X accelerator alike.
-      if (LOWORD(wParam) == IDC_EXIT && game_ != nullptr) game_->ExitGame();
+      if (LOWORD(wParam) == IDC_EXIT && game_ != nullptr) Run([this] { game_->ExitGame(); });
       if (LOWORD(wParam) == IDC_NEW_NUMBERS && HIWORD(wParam) == BN_CLICKED && game_ != nullptr) {
         RunAndRefocus(&Game::NewNumbers);
       }
@@ -164,13 +175,15 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       // As a dialog does: the keys go back where they were when the window was left, a box closing
       // included; the first time, to the number list.
-      if (LOWORD(wParam) == WA_INACTIVE) {
+      active_ = LOWORD(wParam) != WA_INACTIVE;
+      if (!active_) {
         const HWND focus = GetFocus();
         if (focus != nullptr && IsChild(window_, focus) != FALSE) lastFocus_ = focus;
       } else if (built_) {
         const bool usable = lastFocus_ != nullptr && IsWindow(lastFocus_) != FALSE &&
                             IsWindowVisible(lastFocus_) != FALSE && IsWindowEnabled(lastFocus_) != FALSE;
         SetFocus(usable ? lastFocus_ : ListHandle(ListId::Numbers));
+        SayHeld();
       }
       return 0;
     case WM_CTLCOLORLISTBOX:
@@ -229,7 +242,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       BuildControls();
       return 0;
     case WM_CLOSE:
-      // The close button ends the program at once: no farewell, no record.
+      // The close button, Alt+F4 or the system menu ends the program at once: no farewell, no record, and
+      // a drag under way goes with the window.
+      if (drag_ != nullptr) drag_->Cancel();
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
@@ -294,15 +309,40 @@ void MainWindow::DropOver(HWND over) {
   }
 }
 
-void MainWindow::PressKey(NumberKey key) {
+void MainWindow::PressKey(NumberKey key, KeyStroke stroke) {
   if (game_ == nullptr) return;
-  game_->PressKey(key, RowsShown());
+  Run([&] { game_->PressKey(key, RowsShown(), stroke); });
   if (!game_->State().ended) SetFocus(ListHandle(ListId::Numbers));
 }
 
+void MainWindow::Run(const std::function<void()>& routine) {
+  ++routinesRunning_;
+  routine();
+  --routinesRunning_;
+  SayHeld();
+}
+
 void MainWindow::RunAndRefocus(void (Game::*routine)()) {
-  (game_->*routine)();
+  Run([this, routine] { (game_->*routine)(); });
   if (!game_->State().ended) SetFocus(ListHandle(ListId::Numbers));
+}
+
+void MainWindow::BoxOpening() {
+  ++boxesOpen_;
+  // The box takes the keys and the mouse: a drag cannot end in a drop any more, and its release would
+  // reach the number list while the box is open.
+  if (drag_ != nullptr) drag_->Cancel();
+}
+
+void MainWindow::BoxClosed() {
+  --boxesOpen_;
+  SayHeld();
+}
+
+void MainWindow::SayHeld() {
+  // After a box, the child hears where the game stands now, not each line that came while it was open.
+  if (routinesRunning_ > 0 || boxesOpen_ > 0 || !active_) return;
+  for (const std::string& text : held_.TakeAll()) access_->Announce(window_, ToWide(text));
 }
 
 int MainWindow::RowsShown() const {
@@ -329,6 +369,18 @@ void MainWindow::ItemRemoved(ListId list, int index) {
 void MainWindow::CurrentNumberChanged(int index) {
   if (!built_) return;
   SendMessageW(ListHandle(ListId::Numbers), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  TellCurrentNumber(index);
+}
+
+void MainWindow::TellCurrentNumber(int index) {
+  const HWND numbers = ListHandle(ListId::Numbers);
+  // Only the control with the keys tells of its focus. Windows documents the events a list box raises when
+  // the player moves its highlight, not whether it raises them for a selection its owner makes; Wine's
+  // raises none. So both are raised here, once the highlight has moved.
+  if (index < 0 || GetFocus() != numbers) return;
+  const LONG child = index + 1;  // child 0 is the list itself
+  NotifyWinEvent(EVENT_OBJECT_FOCUS, numbers, OBJID_CLIENT, child);
+  NotifyWinEvent(EVENT_OBJECT_SELECTION, numbers, OBJID_CLIENT, child);
 }
 
 void MainWindow::TextChanged(TextId id, const std::string& text) {
@@ -366,9 +418,10 @@ void MainWindow::IconsTakeWindowBackground() {
   }
 }
 
-void MainWindow::Announce(AnnouncementKind /*kind*/, const std::string& text) {
+void MainWindow::Announce(AnnouncementKind kind, const std::string& text) {
   if (!built_) return;
-  access_->Announce(window_, ToWide(text));
+  held_.Keep(kind, text);
+  SayHeld();
 }
 
 void MainWindow::CenterWindow() {

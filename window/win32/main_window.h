@@ -4,13 +4,16 @@
 // run the game's routines. The game is the only source of truth; nothing is read back from a control.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/game.h"
 #include "core/game_view.h"
 #include "platform/win32/access_win32.h"
+#include "platform/win32/services_win32.h"
 #include "platform/win32/win32_api.h"
+#include "window/held_announcements.h"
 #include "window/win32/drawing.h"
 #include "window/win32/layout.h"
 #include "window/win32/number_drag.h"
@@ -19,7 +22,7 @@
 
 namespace vellatro::win32 {
 
-class MainWindow final : public GameView {
+class MainWindow final : public GameView, public BoxWatcher {
  public:
   // The window class: a second launch finds the running game's window by it.
   static constexpr const wchar_t* kClassName = L"VellatroMain";
@@ -34,8 +37,9 @@ class MainWindow final : public GameView {
   HWND Handle() const { return window_; }
   // The resolution the window is laid out for, in dots per inch.
   int Dpi() const { return dpi_; }
-  // A queued message taken before it is dispatched: Alt+X, Tab between the controls, Return on a button,
-  // and any key during a drag, which does nothing. True when it needs no dispatching.
+  // A queued message taken before it is dispatched: Alt+X, Tab between the controls, Return on a button
+  // (once per press), a letter on a button, which presses nothing, and any key during a drag, which does
+  // nothing but Alt+F4. True when it needs no dispatching.
   bool PreTranslate(MSG& message);
   // From now on the window's events run the game's routines. Before the game starts.
   void Attach(Game& game);
@@ -61,7 +65,13 @@ class MainWindow final : public GameView {
   void IconVisibilityChanged(int icon, bool visible) override;
   void IconsTakeWindowBackground() override;
   void CenterWindow() override;
+  // Said at once when the window is active and neither a box nor a routine of the game is under way;
+  // else held, the latest of each kind, until then.
   void Announce(AnnouncementKind kind, const std::string& text) override;
+
+  // A box of the game's opens: a drag in progress ends without a drop, and announcements wait.
+  void BoxOpening() override;
+  void BoxClosed() override;
 
  private:
   // A label with its table row.
@@ -96,10 +106,16 @@ class MainWindow final : public GameView {
   HBITMAP Bitmap(layout::Picture picture) const;
   void DrawButton(const DRAWITEMSTRUCT& item);
   void DropOver(HWND over);
-  void PressKey(NumberKey key);
-  // Runs a routine of the game from the window, then gives the keys back to the number list: a box the
-  // routine opened, or the button it hid, has taken them.
+  void PressKey(NumberKey key, KeyStroke stroke);
+  // Runs a routine of the game from the window: what it announces is said once it has finished.
+  void Run(const std::function<void()>& routine);
+  // The same, then gives the keys back to the number list: a box the routine opened, or the button it
+  // hid, has taken them.
   void RunAndRefocus(void (Game::*routine)());
+  // Says what is held, when nothing holds it any more.
+  void SayHeld();
+  // Tells a screen reader which item of the number list is current, as the list box does for its own keys.
+  void TellCurrentNumber(int index);
   void Annotate();
   // Whole rows the number list shows at once.
   int RowsShown() const;
@@ -128,6 +144,10 @@ class MainWindow final : public GameView {
   Fonts fonts_;
   std::unique_ptr<NumberDrag> drag_;
   HWND lastFocus_ = nullptr;  // the control with the keys when the window was last left
+  HeldAnnouncements held_;
+  int routinesRunning_ = 0;  // routines of the game under way, the outer ones waiting on a box
+  int boxesOpen_ = 0;
+  bool active_ = false;
   bool built_ = false;
 };
 

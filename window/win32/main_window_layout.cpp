@@ -30,6 +30,9 @@ void MainWindow::CreateControls() {
   // The keys are told where no fixed text changes: on the number list's tooltip.
   AddTooltip(ListHandle(ListId::Numbers), texts::kNumbersKeys);
   for (std::size_t i = 0; i < layout::kButtons.size(); ++i) CreateButton(i);
+  // Tab follows the controls' order: the number list, "Nuovi numeri" when it shows, then Exit, so that Tab
+  // and Return from the numbers never end the game by chance.
+  SetWindowPos(ExitButton(), NewNumbersButton(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (std::size_t i = 0; i < icons_.size(); ++i) CreateIcon(i);
   statusBar_.Create(window_, kStatusId, instance_);
   SetTimer(window_, kClockTimerId, 1000, nullptr);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "window/keys.h"
+
 namespace vellatro::win32 {
 
 namespace {
@@ -20,6 +22,15 @@ UINT ReleaseFor(UINT press) {
     default:
       return WM_LBUTTONUP;
   }
+}
+
+// A key down on the list: Alt arrives as a system key and never comes here, but is asked all the same.
+KeyStroke StrokeOf(LPARAM keyDown) {
+  constexpr LPARAM kRepeated = 1 << 30;  // the key was already down
+  bool modified = false;
+  for (const int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN})
+    modified = modified || GetKeyState(modifier) < 0;
+  return KeyStroke{modified, (keyDown & kRepeated) != 0};
 }
 
 }  // namespace
@@ -40,30 +51,8 @@ LRESULT CALLBACK NumberDrag::SourceProc(HWND window, UINT message, WPARAM wParam
 }
 
 std::optional<NumberKey> NumberDrag::KeyOf(WPARAM virtualKey) {
-  switch (virtualKey) {
-    case VK_UP:
-      return NumberKey::Up;
-    case VK_DOWN:
-      return NumberKey::Down;
-    case VK_HOME:
-      return NumberKey::Home;
-    case VK_END:
-      return NumberKey::End;
-    case VK_PRIOR:
-      return NumberKey::PageUp;
-    case VK_NEXT:
-      return NumberKey::PageDown;
-    case VK_RIGHT:
-      return NumberKey::Right;
-    case VK_LEFT:
-      return NumberKey::Left;
-    case VK_RETURN:
-      return NumberKey::Enter;
-    case VK_SPACE:
-      return NumberKey::Space;
-    default:
-      return std::nullopt;
-  }
+  const std::optional<keys::Key> key = keys::FromWin32(static_cast<int>(virtualKey));
+  return key ? keys::NumberKeyOf(*key) : std::nullopt;
 }
 
 LRESULT NumberDrag::OnSourceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -91,7 +80,8 @@ LRESULT NumberDrag::OnSourceMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
       // Every key goes through the game or nowhere: the list box's own would move its highlight unseen by
       // the game, and take Left and Right for Up and Down.
-      if (const std::optional<NumberKey> key = KeyOf(wParam); key && !dragging_) hooks_.key(*key);
+      if (const std::optional<NumberKey> key = KeyOf(wParam); key && !dragging_)
+        hooks_.key(*key, StrokeOf(lParam));
       return 0;
     case WM_CHAR:
       return 0;  // a typed digit would jump to a number starting with it
@@ -122,6 +112,16 @@ LRESULT NumberDrag::OnSourceMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   return DefSubclassProc(source_, message, wParam, lParam);
 }
 
+void NumberDrag::Cancel() {
+  if (dragging_) EndDrag();
+}
+
+void NumberDrag::EndDrag() {
+  dragging_ = false;
+  ReleaseCapture();
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
 void NumberDrag::Press(UINT message, LPARAM lParam) {
   if (dragging_) return;  // a second button pressed during a drag changes nothing
   SetFocus(source_);
@@ -140,9 +140,7 @@ void NumberDrag::Press(UINT message, LPARAM lParam) {
 }
 
 void NumberDrag::Drop(POINT releasedAt) {
-  dragging_ = false;
-  ReleaseCapture();
-  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  EndDrag();
   // The judging routine may open a modal box: the drag is over before it runs.
   hooks_.drop(WindowFromPoint(releasedAt));
 }

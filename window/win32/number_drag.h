@@ -22,8 +22,9 @@ class NumberDrag final {
     std::function<bool(int pressedIndex)> begin;
     // The button that began the drag was let go over the control over, or over none (nullptr).
     std::function<void(HWND over)> drop;
-    // A key of the game pressed on the list, never during a drag.
-    std::function<void(NumberKey key)> key;
+    // A key of the game pressed on the list, never during a drag: stroke says whether Shift, Ctrl, Alt or
+    // the Windows key was held, and whether the system repeated it because it is held down.
+    std::function<void(NumberKey key, KeyStroke stroke)> key;
   };
 
   // Takes over the list's mouse presses and keys: the list never changes its current item by itself.
@@ -33,6 +34,8 @@ class NumberDrag final {
   NumberDrag& operator=(const NumberDrag&) = delete;
 
   bool Dragging() const { return dragging_; }
+  // Ends a drag in progress without a drop: the list lets the mouse go and the hand goes.
+  void Cancel();
   // The game's key for a virtual key, none for the others.
   static std::optional<NumberKey> KeyOf(WPARAM virtualKey);
 
@@ -42,6 +45,7 @@ class NumberDrag final {
   LRESULT OnSourceMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Press(UINT message, LPARAM lParam);
   void Drop(POINT releasedAt);
+  void EndDrag();
 
   HWND source_;
   HCURSOR image_;
