@@ -571,7 +571,7 @@ class OneGame {
     Check("at the end");
     if (terminator_.ends != 1)
       Fail(4, "the program was ended " + std::to_string(terminator_.ends) + " times");
-    CheckDisk("after the program ended");
+    CheckDisk("at the end");
     CheckLists(true);
     std::vector<std::string> all = game_.State().numbers;
     all.insert(all.end(), game_.State().divisible.begin(), game_.State().divisible.end());
@@ -934,8 +934,9 @@ class OneGame {
       }
       if (expected_.empty()) Fail(RuleOf(entry), where + ": unforeseen " + Show(entry));
       if (!expected_.front().Matches(entry)) {
-        Fail(expected_.front().rule,
-             where + ": " + Show(entry) + " instead of " + expected_.front().Describe());
+        // A record box where none was due tells of the record, whatever was due instead.
+        const int rule = RuleOf(entry) == 5 ? 5 : expected_.front().rule;
+        Fail(rule, where + ": " + Show(entry) + " instead of " + expected_.front().Describe());
       }
       expected_.pop_front();
     }
