@@ -60,12 +60,14 @@ export async function open(t, contextOptions = {}) {
   t.after(async () => {
     await browser.close();
   });
-  const page = await context.newPage();
   const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
+  context.on('page', (each) => {
+    each.on('pageerror', (error) => errors.push(String(error)));
+    each.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+    });
   });
+  const page = await context.newPage();
   // Anything asked of another host would leave the page's own folder.
   const foreign = [];
   await context.route(
