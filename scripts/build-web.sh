@@ -2,13 +2,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the browser page with Debian's emscripten: build/web/ (index.html is the game; the folder is served
 # as it is, or zipped) holding also vellatro-single.html, the whole game in one file that opens from file://.
-# Usage: scripts/build-web.sh [--debug]   (--debug: Emscripten's assertions and no optimisation)
+# Usage: scripts/build-web.sh [--debug] [--out DIR]
+#   --debug: Emscripten's assertions and no optimisation; --out: build there instead of build/web
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 debug=0
-[ "${1:-}" = "--debug" ] && debug=1
+out="$root/build/web"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --debug) debug=1 ;;
+    --out) out=$(mkdir -p "$2" && cd "$2" && pwd); shift ;;
+    *) echo "usage: $0 [--debug] [--out DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
 
 "$root/scripts/install-deps.sh" web
 
@@ -25,8 +34,7 @@ export EM_CONFIG=${EM_CONFIG:-/usr/share/emscripten/.emscripten}
 export TMPDIR=${TMPDIR:-/tmp}
 
 version=$(sed -n 's/^project(Vellatro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-out="$root/build/web"
-work="$root/build/web-work"
+work="$out.work"
 rm -rf "$out"
 mkdir -p "$out" "$work/obj" "$work/single" "$root/build/web-test"
 
@@ -37,7 +45,6 @@ c++ -std=c++20 -O1 -Wall -Wextra -I"$root" window/web/gen_tables.cpp -o "$work/g
 sources=(
   core/game.cpp core/game_view.cpp core/numbers.cpp
   platform/standard_random.cpp records/record_store.cpp
-  platform/posix/file_store_posix.cpp
   window/held_announcements.cpp
   platform/web/event_loop.cpp platform/web/web_services.cpp platform/web/local_storage_store.cpp
   window/web/web_window.cpp window/web/main.cpp
@@ -50,10 +57,20 @@ else
   checks=()
 fi
 objects=()
+for source in "${sources[@]}"; do objects+=("$work/obj/$(echo "$source" | tr / _).o"); done
+# Two at a time: the machines that build this have two cores.
+running=0
 for source in "${sources[@]}"; do
-  object="$work/obj/$(echo "$source" | tr / _).o"
-  em++ -std=c++20 "${optimise[@]}" -Wall -Wextra -I"$root" -c "$source" -o "$object"
-  objects+=("$object")
+  em++ -std=c++20 "${optimise[@]}" -Wall -Wextra -I"$root" -c "$source" -o "$work/obj/$(echo "$source" | tr / _).o" &
+  running=$((running + 1))
+  if [ "$running" -ge 2 ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n
+  running=$((running - 1))
 done
 
 link=(

@@ -10,8 +10,8 @@ namespace {
 // Suspends until the page's queue holds an event, then takes it off; the queue's waker resumes us.
 EM_ASYNC_JS(int, TakeEvent, (int* fields), {
   const queue = Vellatro.queue;
-  if (queue.events.length == = 0) {
-    await new Promise((resolve) = > { queue.wake = resolve; });
+  if (queue.events.length == 0) {
+    await new Promise(function(resolve) { queue.wake = resolve; });
   }
   const event = queue.events.shift();
   HEAP32[(fields >> 2) + 0] = event.a || 0;

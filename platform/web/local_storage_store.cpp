@@ -3,7 +3,10 @@
 
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +24,7 @@ EM_JS(int, StorageUsable, (), { return Vellatro.storage.usable() ? 1 : 0; });
 // 0 for no key, 1 with *value set (to be freed).
 EM_JS(int, StorageGet, (const char* key, char** value), {
   const text = Vellatro.storage.get(UTF8ToString(key));
-  if (text == = null) return 0;
+  if (text == null) return 0;
   HEAP32[value >> 2] = allocateUTF8(text);
   return 1;
 });
@@ -41,6 +44,28 @@ std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);
   if (!stream.is_open()) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+FileResult Errno(int error) { return {false, ReasonFor(std::error_code(error, std::generic_category()))}; }
+
+// The folder lives in memory, so no crash can cut a write short; a file the player may not write is refused,
+// as on the desktop.
+FileResult WriteInFolder(const std::string& path, const std::string& bytes) {
+  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return Errno(errno);
+  const std::string temporary = path + ".nuovo";
+  errno = 0;
+  {
+    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+    if (!stream.is_open()) return Errno(errno != 0 ? errno : EACCES);
+    stream << bytes;
+    if (!stream.flush()) return Errno(EIO);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    return Errno(error);
+  }
+  return {};
 }
 
 bool IsMirrored(const std::string& name) {
@@ -108,7 +133,7 @@ FileResult LocalStorageStore::ReplaceFile(const std::string& path, const std::st
     if (stored == 1) return {false, ReasonFor(std::make_error_code(std::errc::permission_denied))};
     if (stored == 2) return {false, ReasonFor(std::make_error_code(std::errc::no_space_on_device))};
   }
-  const FileResult written = disk_.ReplaceFile(path, bytes);
+  const FileResult written = WriteInFolder(path, bytes);
   if (written.ok && IsMirrored(name)) mirrored_[name] = bytes;
   return written;
 }

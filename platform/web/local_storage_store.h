@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/file_store_posix.h"
 #include "platform/services.h"
 
 namespace vellatro::web {
@@ -39,7 +38,6 @@ class LocalStorageStore final : public FileStore {
   bool Locked() const { return locked_; }
 
  private:
-  PosixFileStore disk_;
   std::map<std::string, std::optional<std::string>> mirrored_;
   bool usable_ = false;
   bool granted_ = false;

@@ -12,8 +12,8 @@ EM_JS(void, InsertJs, (int list, int index, const char* text),
 EM_JS(void, RemoveJs, (int list, int index), { Vellatro.view.remove(list, index); });
 EM_JS(void, CurrentJs, (int index), { Vellatro.view.current(index); });
 EM_JS(void, TextJs, (int id, const char* text), { Vellatro.view.text(id, UTF8ToString(text)); });
-EM_JS(void, OfferJs, (int shown), { Vellatro.view.offer(shown != = 0); });
-EM_JS(void, IconJs, (int icon, int visible), { Vellatro.view.icon(icon, visible != = 0); });
+EM_JS(void, OfferJs, (int shown), { Vellatro.view.offer(shown != 0); });
+EM_JS(void, IconJs, (int icon, int visible), { Vellatro.view.icon(icon, visible != 0); });
 EM_JS(void, IconsBackgroundJs, (), { Vellatro.view.iconsTakeWindowBackground(); });
 EM_JS(void, AnnounceJs, (const char* text), { Vellatro.view.announce(UTF8ToString(text)); });
 EM_JS(void, ShowJs, (), { Vellatro.view.show(); });
