@@ -57,6 +57,8 @@ export const texts = {
 export async function open(t, contextOptions = {}) {
   const browser = await launch();
   const context = await browser.newContext({ viewport: { width: 1280, height: 1024 }, ...contextOptions });
+  // Nothing in the page takes long: a step that waits this long has failed.
+  context.setDefaultTimeout(15_000);
   t.after(async () => {
     await browser.close();
   });

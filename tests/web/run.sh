@@ -56,7 +56,8 @@ export VELLATRO_WEB_URL
 echo "tests/web: the page $VELLATRO_WEB_DIR at $VELLATRO_WEB_URL, pictures in $VELLATRO_WEB_OUT"
 
 if [ $# -gt 0 ]; then
-  cases=("$@")
+  cases=()
+  for file in "$@"; do cases+=("$(realpath "$file")"); done
 else
   cases=("$here"/cases/*.test.mjs)
 fi

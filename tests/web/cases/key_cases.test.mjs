@@ -117,11 +117,16 @@ test('the key cases in the page', { skip: table ? false : `no ${casesFile}: buil
   const { context, errors } = await web.open(t);
   await web.watchPage(context);
   t.diagnostic(`${rows.length} rows; the close rows are the browser's own (a page cannot see Alt+F4)`);
+  // A page that does not start fails the first row, and the others at once rather than each in its turn.
+  let starts = true;
   for (const row of rows) {
     await t.test(row.name, async () => {
+      assert.ok(starts, 'the page did not start in an earlier row');
       const page = await context.newPage();
       try {
+        starts = false;
         await web.startGame(page, url, 'Ugo');
+        starts = true;
         const { before, where } = await reach(page, row);
         const session = await context.newCDPSession(page);
         await pressKey(session, row, row.held ? table.heldRepeats : 0);
