@@ -35,7 +35,7 @@ export TMPDIR=${TMPDIR:-/tmp}
 
 version=$(sed -n 's/^project(Vellatro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 work="$out.work"
-rm -rf "$out"
+rm -rf "$out"/*
 mkdir -p "$out" "$work/obj" "$work/single" "$root/build/web-test"
 
 # The window's layout table and the key table, written by the C++ that holds them.
@@ -61,6 +61,12 @@ for source in "${sources[@]}"; do objects+=("$work/obj/$(echo "$source" | tr / _
 # Two at a time: the machines that build this have two cores.
 running=0
 for source in "${sources[@]}"; do
+  object="$work/obj/$(echo "$source" | tr / _).o"
+  # Compiled again only when a source or header changed since, or the flags did.
+  if [ -f "$object" ] && [ "$(cat "$work/obj/flags" 2>/dev/null)" = "${optimise[*]}" ] &&
+    [ -z "$(find core records platform window -newer "$object" \( -name '*.cpp' -o -name '*.h' \) -print -quit)" ]; then
+    continue
+  fi
   em++ -std=c++20 "${optimise[@]}" -Wall -Wextra -I"$root" -c "$source" -o "$work/obj/$(echo "$source" | tr / _).o" &
   running=$((running + 1))
   if [ "$running" -ge 2 ]; then
@@ -72,6 +78,7 @@ while [ "$running" -gt 0 ]; do
   wait -n
   running=$((running - 1))
 done
+echo "${optimise[*]}" >"$work/obj/flags"
 
 link=(
   "${optimise[@]}" "${checks[@]}"

@@ -148,13 +148,10 @@ var Vellatro = (function () {
       label.style.width = "";
       label.style.height = "";
     }
-    let shown = label;
-    if (row.role) {
-      el("span", { class: "sr-only", text: row.role + ": " }, label);
-      shown = el("span", {}, label);
-    }
-    shown.textContent = row.text;
-    if (row.gameText >= 0) gameTexts[row.gameText] = shown;
+    // What the text is, said before it by a screen reader, and outside it: the label holds its text alone.
+    if (row.role) client.insertBefore(el("span", { class: "sr-only", text: row.role + ":" }), label);
+    label.textContent = row.text;
+    if (row.gameText >= 0) gameTexts[row.gameText] = label;
   }
 
   const buttons = {};
