@@ -108,28 +108,27 @@ export async function watchPage(context) {
     const showModal = HTMLDialogElement.prototype.showModal;
     HTMLDialogElement.prototype.showModal = function (...args) {
       const result = showModal.apply(this, args);
+      opened.add(this);
       log.push({ what: 'open', name: nameOf(this), at: performance.now() });
       return result;
     };
     window.addEventListener('pointerdown', (e) => log.push({ what: 'pointer', type: e.pointerType, at: e.timeStamp }),
       { capture: true });
-    // A box closed by close(), or taken out of the page while open, is logged once.
-    const closed = new WeakSet();
+    // A box closed (by close(), a form, or Escape), or taken out of the page while open, is logged once.
+    const opened = new Set();
     const logClose = (dialog) => {
-      if (closed.has(dialog)) return;
-      closed.add(dialog);
+      if (!opened.delete(dialog)) return;
       log.push({ what: 'close', name: nameOf(dialog), at: performance.now() });
     };
+    document.addEventListener('close', (e) => e.target instanceof HTMLDialogElement && logClose(e.target), true);
     const close = HTMLDialogElement.prototype.close;
     HTMLDialogElement.prototype.close = function (...args) {
-      if (this.open) logClose(this);
+      logClose(this);
       return close.apply(this, args);
     };
     new MutationObserver((changes) => {
       for (const change of changes) {
-        for (const node of change.removedNodes) {
-          if (node instanceof HTMLDialogElement && node.hasAttribute('open')) logClose(node);
-        }
+        for (const node of change.removedNodes) if (node instanceof HTMLDialogElement) logClose(node);
       }
     }).observe(document, { childList: true, subtree: true });
   });
@@ -275,6 +274,11 @@ export async function dragByTouch(page, from, to) {
     await touch('touchMove', [
       { x: a.x + ((b.x - a.x) * step) / 8, y: a.y + ((b.y - a.y) * step) / 8, id: 1, radiusX: 8, radiusY: 8 },
     ]);
+  }
+  // A finger that rests before it lifts: a quick lift would leave a fling, and the next tap only stops it.
+  for (let rest = 0; rest < 3; rest++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    await touch('touchMove', [{ x: b.x, y: b.y, id: 1, radiusX: 8, radiusY: 8 }]);
   }
   await touch('touchEnd', []);
   await session.detach();

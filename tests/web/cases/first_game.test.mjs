@@ -116,9 +116,9 @@ test('"Gioca ancora" starts the program again: the record shows, only a better g
   assert.equal((await web.label(page, 'lblnome')).trim(), 'Ugo');
 
   // A drop on the window's background judges nothing.
-  await web.dragByMouse(page, web.option(web.numbers(page), '305'), page.locator('#Label4'));
+  await web.dragByMouse(page, web.option(web.numbers(page), '210'), page.locator('#Label4'));
   assert.equal(await web.label(page, 'Lblpunteggio'), '0');
-  assert.equal(await web.option(web.numbers(page), '305').count(), 1);
+  assert.equal(await web.option(web.numbers(page), '210').count(), 1);
 
   // 0 beats -2: stored, congratulated.
   await web.exitButton(page).click();
