@@ -16,7 +16,8 @@
 //   viewport); the menu bar #menu, the client area #client, whose top left the layout's places are measured
 //   from, and the status bar #stbMain (#timePanel, #helpPanel).
 // - Each control has the id of its name in window/layout.h: #numeri, #lstpari, #lstdispari (role listbox,
-//   items role option, the current number aria-selected="true"), the labels #Label2 ... #lblpunti, the
+//   items role option, the current number aria-selected="true"), the labels #Label2 ... #lblpunti (each
+//   holding its text alone; what a game text is, for a screen reader, is a hidden span just before it), the
 //   buttons #cmdExit and #Command2 (hidden while not offered), the pictures #picIcon0 ... #picIcon10 (hidden
 //   ones have the hidden attribute). The hand that follows a drag is #mano-drag.
 // - Every box is a <dialog class="box"> opened with showModal(), role dialog (alertdialog for the
@@ -81,7 +82,7 @@ var Vellatro = (function () {
     node.style.fontStyle = f.italic ? "italic" : "normal";
   }
 
-  const stage = el("div", { id: "stage" }, doc.body);
+  const stage = el("main", { id: "stage" }, doc.body);
   const finestra = el("div", { id: "finestra" }, stage);
   const windowWidth = T.client.width;
   const windowHeight = T.menuBarHeight + T.client.height;
@@ -220,12 +221,12 @@ var Vellatro = (function () {
   }
   showTimeOfDay();
 
-  const live = el("div", { id: "annunci", class: "sr-only", "aria-live": "polite", role: "log" }, doc.body);
+  const live = el("div", { id: "annunci", class: "sr-only", "aria-live": "polite", role: "log" }, stage);
   const hand = el("img", { id: "mano-drag", src: pictureUrl("mano"), alt: "", draggable: "false", hidden: "" },
     finestra);
   hand.style.width = hand.style.height = T.iconSide + "px";
 
-  const again = el("button", { id: "gioca-ancora", type: "button", text: "Gioca ancora", hidden: "" }, doc.body);
+  const again = el("button", { id: "gioca-ancora", type: "button", text: "Gioca ancora", hidden: "" }, stage);
   again.addEventListener("click", function () { location.reload(); });
 
   // ---- Scaling: the whole window fits the viewport, keeping its proportions. ----
@@ -325,6 +326,23 @@ var Vellatro = (function () {
     const row = el("div", { class: "box-buttons" }, form);
     const ok = el("button", { type: "submit", value: "ok", text: "OK" }, row);
     if (kind === 2) el("button", { type: "submit", value: "cancel", text: "Annulla", formnovalidate: "" }, row);
+    // A button closes its box through close(), with its value: "ok" or "cancel".
+    form.addEventListener("submit", function (event) {
+      event.preventDefault();
+      if (box.open) box.close(event.submitter && event.submitter.value === "ok" ? "ok" : "cancel");
+    });
+    // A finger's tap answers at once: Chromium makes no click of a tap that comes within its double-tap
+    // time of the finger that dragged the number, which leaves a child's quick tap unanswered.
+    let pressed = null;
+    row.addEventListener("pointerdown", function (event) {
+      pressed = event.pointerType === "mouse" ? null : event.target.closest("button");
+    });
+    row.addEventListener("pointerup", function (event) {
+      const button = event.target.closest("button");
+      if (!button || button !== pressed || !box.open) return;
+      pressed = null;
+      box.close(button.value === "ok" ? "ok" : "cancel");
+    });
     box.addEventListener("cancel", function () { box.returnValue = "cancel"; });
     box.addEventListener("close", function () {
       boxTexts[id] = field ? field.value : "";
@@ -457,6 +475,19 @@ var Vellatro = (function () {
       if ((event.key === "Enter" || event.key === " ") && event.repeat) event.preventDefault();
     });
   }
+  // Tab goes round the window's three, as in a desktop window, never out to the browser.
+  function tabStops() {
+    return [numeri, command2, cmdExit].filter(function (node) { return !node.hidden; });
+  }
+  finestra.addEventListener("keydown", function (event) {
+    if (event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey || openBoxes.length > 0) return;
+    const stops = tabStops();
+    const at = stops.indexOf(doc.activeElement);
+    event.preventDefault();
+    if (pointer()) return;
+    const next = at < 0 ? 0 : (at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length;
+    stops[next].focus();
+  });
   cmdExit.addEventListener("click", function () {
     audio.resume();
     if (openBoxes.length === 0) post(EventKind.Exit);
@@ -481,6 +512,13 @@ var Vellatro = (function () {
     const Context = window.AudioContext || window.webkitAudioContext;
     let context = null;
     const buffers = {};
+    const decoded = {};
+    function start(buffer) {
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(context.destination);
+      source.start();
+    }
     function load(name) {
       if (!context) return;
       let bytes;
@@ -493,6 +531,10 @@ var Vellatro = (function () {
         bytes = fetch(name).then(function (response) { return response.arrayBuffer(); });
       }
       buffers[name] = bytes.then(function (data) { return context.decodeAudioData(data); })
+        .then(function (buffer) {
+          decoded[name] = buffer;
+          return buffer;
+        })
         .catch(function () { return null; });
     }
     try {
@@ -506,14 +548,13 @@ var Vellatro = (function () {
       play: function (name) {
         sounds.push({ name: name, at: performance.now() });
         if (!context || !buffers[name]) return;
-        const startedAt = context.currentTime;
+        // Decoded once, at load: started now, before a box the program opens next.
+        if (decoded[name]) {
+          start(decoded[name]);
+          return;
+        }
         buffers[name].then(function (buffer) {
-          if (!buffer || ended) return;
-          const source = context.createBufferSource();
-          source.buffer = buffer;
-          source.connect(context.destination);
-          // A sound decoded late starts at once, not where it should already be.
-          source.start(Math.max(startedAt, context.currentTime));
+          if (buffer && !ended) start(buffer);
         });
       },
       // Browsers let a page sound only after a gesture: a press or a key.
