@@ -32,16 +32,17 @@ test('each move starts its sound at its moment, after a name box left with Escap
   assert.equal(await web.label(page, 'lblnome1'), '');
 
   for (const move of moves) {
-    const before = (await web.pageEvents(page)).length;
+    const before = (await web.pageEvents(page)).filter((e) => !e.startsWith('pointer')).length;
     await web.dragByMouse(page, web.option(web.numbers(page), move.number), move.onto(page));
     const wrong = web.box(page, texts.wrongTitle);
     if (move.heard.includes(`open:${texts.wrongTitle}`)) {
       await wrong.waitFor();
       await web.answer(page, wrong);
     }
+    // The sound may follow the box by a moment: wait for it, then compare whatever came.
     await page.waitForFunction((n) => window.__vellatroLog.filter((e) => e.what !== 'pointer').length >= n,
-      before + move.heard.length);
-    const heard = (await web.pageEvents(page)).slice(before).filter((e) => !e.startsWith('pointer'));
+      before + move.heard.length, { timeout: 5000 }).catch(() => {});
+    const heard = (await web.pageEvents(page)).filter((e) => !e.startsWith('pointer')).slice(before);
     assert.deepEqual(heard, move.heard, `${move.number}: ${heard.join(', ')}`);
   }
   assert.equal(await web.label(page, 'Lblpunteggio'), String(-3 + 1 + 1 - 3));
