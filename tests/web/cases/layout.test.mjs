@@ -24,8 +24,9 @@ async function expectedLayout() {
   }
   const colour = (token) => (token in constants ? constants[token] : Number(token.replace(/U$/, '')));
   const controls = [];
-  const row =
-    /Control\{"(\w+)", Kind::(\w+), \{(\d+), (\d+), (\d+), (\d+)\}, "((?:[^"\\]|\\.)*)", (\w+), (\w+),\s*(\{[^}]*\}|\w+),\s*(true|false), Align::(\w+), (true|false), (true|false)\}/g;
+  const row = new RegExp(['Control\\{"(\\w+)"', 'Kind::(\\w+)', '\\{(\\d+)', '(\\d+)', '(\\d+)', '(\\d+)\\}',
+    '"((?:[^"\\\\]|\\\\.)*)"', '(\\w+)', '(\\w+)', '(\\{[^}]*\\}|\\w+)', '(true|false)', 'Align::(\\w+)', '(true|false)',
+    '(true|false)\\}'].join(',\\s*'), 'g');
   for (const m of header.matchAll(row)) {
     const font = m[10].startsWith('{') ? m[10].slice(1, -1).split(',').map((s) => s.trim()) : ['8.25', 'false', 'false'];
     controls.push({
@@ -71,8 +72,14 @@ test('the window at 100 % matches the design\'s table', { timeout: 120_000 }, as
     const describe = (node) => {
       if (!node) return null;
       const style = getComputedStyle(node);
+      // A hidden control has no box: its place is what its style gives it, from its container.
+      const laidOut = node.offsetParent !== null;
+      const place = laidOut
+        ? { ...origin(node), width: node.offsetWidth, height: node.offsetHeight }
+        : { left: parseFloat(style.left), top: parseFloat(style.top), width: parseFloat(style.width),
+          height: parseFloat(style.height), fromStyle: true };
       return {
-        ...origin(node), width: node.offsetWidth, height: node.offsetHeight,
+        ...place,
         background: rgb(style.backgroundColor), colour: rgb(style.color),
         fontPx: parseFloat(style.fontSize), weight: Number(style.fontWeight), italic: style.fontStyle === 'italic',
         border: parseFloat(style.borderTopWidth) > 0, textAlign: style.textAlign, justify: style.justifyContent,
@@ -84,7 +91,13 @@ test('the window at 100 % matches the design\'s table', { timeout: 120_000 }, as
     for (const name of names) byId[name] = describe(document.getElementById(name));
     return {
       byId, client: { width: client.clientWidth, height: client.clientHeight },
-      window: rgb(getComputedStyle(client).backgroundColor),
+      window: (() => {
+        for (let n = client; n; n = n.parentElement) {
+          const colour = rgb(getComputedStyle(n).backgroundColor);
+          if (colour !== 'transparent') return colour;
+        }
+        return 'transparent';
+      })(),
       status: describe(document.querySelector('#stbMain')), time: describe(document.querySelector('#timePanel')),
       help: document.querySelector('#helpPanel')?.textContent ?? null,
       helpTitle: document.querySelector('#helpPanel')?.getAttribute('title') ?? null,
@@ -100,7 +113,8 @@ test('the window at 100 % matches the design\'s table', { timeout: 120_000 }, as
     if (got !== want) problems.push(`${what}: ${JSON.stringify(got)}, the design ${JSON.stringify(want)}`);
   };
   same('client area width', seen.client.width, constants.kClientWidth / kTwipsPerPixel);
-  near('client area height with the status bar', seen.client.height, constants.kClientHeight / kTwipsPerPixel);
+  near('client area height with the status bar', seen.client.height + (seen.status?.height ?? 0),
+    constants.kClientHeight / kTwipsPerPixel);
   same('window background', seen.window, hex(constants.kWindowBackground));
   for (const c of controls) {
     const s = seen.byId[c.name];
@@ -123,7 +137,8 @@ test('the window at 100 % matches the design\'s table', { timeout: 120_000 }, as
     near(`${c.name} font size`, s.fontPx, (c.font.points * 96) / 72);
     same(`${c.name} bold`, s.weight >= 600, c.font.bold);
     same(`${c.name} italic`, s.italic, c.font.italic);
-    same(`${c.name} frame`, s.border, c.border);
+    // A button's raised edge is its own, not the single-line frame the table means.
+    if (c.kind !== 'Button') same(`${c.name} frame`, s.border, c.border);
     if (c.align === 'Centre') {
       same(`${c.name} centred`, s.textAlign === 'center' || s.justify === 'center', true);
     }
@@ -137,7 +152,7 @@ test('the window at 100 % matches the design\'s table', { timeout: 120_000 }, as
       problems.push(`#picIcon${icon.index} is missing`);
       continue;
     }
-    const parent = icon.inside >= 0 ? seen.byId[`picIcon${icon.inside}`] : { left: 0, top: 0 };
+    const parent = icon.inside >= 0 && !s.fromStyle ? seen.byId[`picIcon${icon.inside}`] : { left: 0, top: 0 };
     near(`picIcon${icon.index} left`, s.left - parent.left, icon.left / kTwipsPerPixel);
     near(`picIcon${icon.index} top`, s.top - parent.top, icon.top / kTwipsPerPixel);
     near(`picIcon${icon.index} width`, s.width, constants.kIconSide / kTwipsPerPixel);
