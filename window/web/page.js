@@ -504,7 +504,14 @@ var Vellatro = (function () {
     if (ended || openBoxes.length > 0 || pointer() || root.dataset.state !== "playing") return;
     post(EventKind.Exit);
   });
-  doc.addEventListener("keydown", function () { audio.resume(); }, true);
+  doc.addEventListener("keydown", function (event) {
+    audio.resume();
+    // A key held since before a box opened does not answer it: a box takes a fresh press.
+    if (event.repeat && (event.key === "Enter" || event.key === " ") && event.target.closest &&
+        event.target.closest("dialog")) {
+      event.preventDefault();
+    }
+  }, true);
 
   // ---- Sounds: decoded once, started at the program's word. ----
   const sounds = [];
