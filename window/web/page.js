@@ -47,6 +47,10 @@ var Vellatro = (function () {
     return embedded ? embedded.pictures[name] : name + ".svg";
   }
 
+  // Settled once the program has started: its first box is open.
+  let readyResolve = null;
+  const ready = new Promise(function (resolve) { readyResolve = resolve; });
+
   // ---- The queue: handlers push, the program's loop takes. ----
   const queue = { events: [], wake: null };
   let ended = false;
@@ -549,8 +553,11 @@ var Vellatro = (function () {
     } catch (error) {
       context = null;
     }
-    load("laser.wav");
-    load("esplosi.wav");
+    // Fetched and decoded once the name box shows, so that nothing delays the program's start.
+    ready.then(function () {
+      load("laser.wav");
+      load("esplosi.wav");
+    });
     return {
       play: function (name) {
         sounds.push({ name: name, at: performance.now() });
@@ -655,8 +662,6 @@ var Vellatro = (function () {
     again.focus();
   }
 
-  let readyResolve = null;
-  const ready = new Promise(function (resolve) { readyResolve = resolve; });
 
   // Installable and offline where the browser allows a service worker: https or localhost.
   if ("serviceWorker" in navigator && (location.protocol === "https:" || location.protocol === "http:") &&
