@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A tiny static server for the page's tests and the benchmark: one folder, on 127.0.0.1 only, each file with
-// its own MIME type (the .wasm as application/wasm, which streaming compilation needs), nothing cached.
+// its own MIME type (the .wasm as application/wasm, which streaming compilation needs), nothing stale.
 // As a program: node server.mjs FOLDER [PORT] prints "http://127.0.0.1:PORT/" once it listens.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
@@ -45,11 +45,23 @@ export function serve(root, port = 0) {
     try {
       if (file && (await stat(file)).isDirectory()) file = path.join(file, 'index.html');
       if (!file) throw new Error('outside');
+      // Asked again every time, answered "not modified" when it is not: a page loaded many times in one
+      // browser keeps its compiled WebAssembly, and never sees a stale file.
+      const modified = (await stat(file)).mtime;
+      modified.setMilliseconds(0);
+      const since = Date.parse(request.headers['if-modified-since'] ?? '');
+      const type = kMimeTypes[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
+      if (!Number.isNaN(since) && modified.getTime() <= since) {
+        response.writeHead(304, { 'Cache-Control': 'no-cache', 'Last-Modified': modified.toUTCString() });
+        response.end();
+        return;
+      }
       const body = await readFile(file);
       response.writeHead(200, {
-        'Content-Type': kMimeTypes[path.extname(file).toLowerCase()] ?? 'application/octet-stream',
+        'Content-Type': type,
         'Content-Length': body.length,
-        'Cache-Control': 'no-store',
+        'Cache-Control': 'no-cache',
+        'Last-Modified': modified.toUTCString(),
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
