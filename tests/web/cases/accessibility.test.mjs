@@ -62,6 +62,13 @@ test('axe finds nothing in the window and in each box beyond the design\'s own c
   await web.numbers(page).waitFor();
   await audit(page, 'the window', t);
 
+  // The target lists with numbers in them: white on their own colours.
+  await web.dragByMouse(page, web.option(web.numbers(page), '300'), web.divisible(page));
+  await web.option(web.divisible(page), '300').waitFor();
+  await web.dragByMouse(page, web.option(web.numbers(page), '205'), web.notDivisible(page));
+  await web.option(web.notDivisible(page), '205').waitFor();
+  await audit(page, 'the window with sorted numbers', t);
+
   await web.dragByMouse(page, web.option(web.numbers(page), '302'), web.divisible(page));
   const wrong = web.box(page, texts.wrongTitle);
   await wrong.waitFor();
