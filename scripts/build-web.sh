@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the browser page with Debian's emscripten: build/web/ (index.html is the game; the folder is served
+# as it is, or zipped) holding also vellatro-single.html, the whole game in one file that opens from file://.
+# Usage: scripts/build-web.sh [--debug] [--out DIR]
+#   --debug: Emscripten's assertions and no optimisation; --out: build there instead of build/web
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+debug=0
+out="$root/build/web"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --debug) debug=1 ;;
+    --out) out=$(mkdir -p "$2" && cd "$2" && pwd); shift ;;
+    *) echo "usage: $0 [--debug] [--out DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+"$root/scripts/install-deps.sh" web
+
+# Emscripten's optimiser is JavaScript that needs Debian's acorn and terser: a Node.js newer than Debian's
+# own looks for them nowhere else.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Debian's cache is frozen (nothing may be built into it); a copy the build may write is made only when the
+# system's one cannot be read.
+if [ -z "${EM_CACHE:-}" ] && [ ! -r /usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/libc.a ]; then
+  export EM_CACHE="$root/build/web-cache"
+fi
+# A bare environment has no HOME for emscripten's own files to go to: keep them in the build.
+export EM_CONFIG=${EM_CONFIG:-/usr/share/emscripten/.emscripten}
+export TMPDIR=${TMPDIR:-/tmp}
+
+version=$(sed -n 's/^project(Vellatro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+work="$out.work"
+rm -rf "$out"/*
+mkdir -p "$out" "$work/obj" "$work/single" "$root/build/web-test"
+
+# The window's layout table and the key table, written by the C++ that holds them.
+c++ -std=c++20 -O1 -Wall -Wextra -I"$root" window/web/gen_tables.cpp -o "$work/gen_tables"
+"$work/gen_tables" "$work/tables.js" "$root/build/web-test/key_cases.json"
+
+sources=(
+  core/game.cpp core/game_view.cpp core/numbers.cpp
+  platform/standard_random.cpp records/record_store.cpp
+  window/held_announcements.cpp
+  platform/web/event_loop.cpp platform/web/web_services.cpp platform/web/local_storage_store.cpp
+  window/web/web_window.cpp window/web/main.cpp
+)
+if [ "$debug" -eq 1 ]; then
+  optimise=(-O0 -g)
+  checks=(-sASSERTIONS=2)
+else
+  optimise=(-O2)
+  checks=()
+fi
+objects=()
+for source in "${sources[@]}"; do objects+=("$work/obj/$(echo "$source" | tr / _).o"); done
+# Two at a time: the machines that build this have two cores.
+running=0
+for source in "${sources[@]}"; do
+  object="$work/obj/$(echo "$source" | tr / _).o"
+  # Compiled again only when a source or header changed since, or the flags did.
+  if [ -f "$object" ] && [ "$(cat "$work/obj/flags" 2>/dev/null)" = "${optimise[*]}" ] &&
+    [ -z "$(find core records platform window -newer "$object" \( -name '*.cpp' -o -name '*.h' \) -print -quit)" ]; then
+    continue
+  fi
+  em++ -std=c++20 "${optimise[@]}" -Wall -Wextra -I"$root" -c "$source" -o "$work/obj/$(echo "$source" | tr / _).o" &
+  running=$((running + 1))
+  if [ "$running" -ge 2 ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n
+  running=$((running - 1))
+done
+echo "${optimise[*]}" >"$work/obj/flags"
+
+link=(
+  "${optimise[@]}" "${checks[@]}"
+  # The core's boxes wait by suspending the program while the page's queue is empty.
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
+  -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[]
+  --pre-js "$work/tables.js" --pre-js window/web/page.js
+)
+em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"
+em++ "${objects[@]}" "${link[@]}" -sSINGLE_FILE=1 -o "$work/single/vellatro.js"
+
+# Pictures, sounds, style, the app's manifest and icons, beside the page.
+cp assets/divieto.svg assets/nuovi.svg assets/farfalla.svg assets/mano.svg assets/italia.svg assets/cubes.svg \
+  assets/laser.wav assets/esplosi.wav window/web/page.css "$out/"
+cp assets/png/cubes-128.png assets/png/cubes-256.png "$out/"
+sed "s/@VERSION@/$version/" window/web/manifest.webmanifest >"$out/manifest.webmanifest"
+
+head='<link rel="preload" href="vellatro.wasm" as="fetch" type="application/wasm" crossorigin>
+<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="cubes.svg" type="image/svg+xml">
+<link rel="stylesheet" href="page.css">'
+python3 - "$out" "$work" "$version" "$head" <<'PY'
+import base64, os, sys
+out, work, version, head = sys.argv[1:5]
+template = open("window/web/index.html", encoding="utf-8").read()
+
+def page(head_html, scripts_html):
+    return template.replace("<!--HEAD-->", head_html).replace("<!--SCRIPTS-->", scripts_html)
+
+with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
+    f.write(page(head, '<script src="vellatro.js"></script>'))
+
+# One file for file://, where the browser fetches nothing: the program, its .wasm, pictures and sounds
+# inside, classic scripts only.
+def b64(path):
+    return base64.b64encode(open(path, "rb").read()).decode("ascii")
+pictures = ",".join('"%s": "data:image/svg+xml;base64,%s"' % (name, b64("assets/%s.svg" % name))
+                    for name in ("divieto", "nuovi", "farfalla", "mano", "italia", "cubes"))
+sounds = ",".join('"%s": "%s"' % (name, b64("assets/" + name)) for name in ("laser.wav", "esplosi.wav"))
+program = open(os.path.join(work, "single", "vellatro.js"), encoding="utf-8").read()
+if "</script" in program.lower():
+    sys.exit("vellatro.js holds </script: it cannot be inlined")
+css = open("window/web/page.css", encoding="utf-8").read()
+icon = '<link rel="icon" href="data:image/svg+xml;base64,%s" type="image/svg+xml">' % b64("assets/cubes.svg")
+single = page(icon + "\n<style>\n" + css + "</style>",
+              "<script>var VellatroEmbedded = {pictures: {%s}, sounds: {%s}};</script>\n<script>\n%s\n</script>"
+              % (pictures, sounds, program))
+with open(os.path.join(out, "vellatro-single.html"), "w", encoding="utf-8") as f:
+    f.write(single)
+
+# The service worker caches the folder's own files, named here, under the version.
+files = sorted(name for name in os.listdir(out) if name not in ("sw.js", "vellatro-single.html"))
+worker = open("window/web/sw.js", encoding="utf-8").read()
+worker = worker.replace("@VERSION@", version).replace("\"@FILES@\"", ", ".join(["\"./\""] + ["\"./%s\"" % n for n in files]))
+with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
+    f.write(worker)
+PY
+echo "Built $out (index.html, vellatro-single.html)"

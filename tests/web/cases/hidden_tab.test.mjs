@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A tab hidden mid-game and shown again: while hidden the page is told so (visibilitychange), the DevTools
+// protocol freezes it (Page.setWebLifecycleState; headless Chromium has no background tab) and no timer fires
+// (Playwright's clock held still, as Chromium holds a frozen tab's timers). Shown again, the game goes on
+// from the clock it showed, one second a tick, and ends at 00:00:00 as it would have.
+// Playwright's own Chromium switches keep a page from freezing, so the still clock is what makes it frozen.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import * as web from '../lib.mjs';
+
+const { texts } = web;
+const seconds = (clock) => clock.split(':').map(Number).reduce((s, v) => s * 60 + v, 0);
+
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('a tab hidden and shown again goes on and ends as the game says', { timeout: 120_000 }, async (t) => {
+  const url = await web.pageUrl(t);
+  const { context, page, errors } = await web.open(t);
+  await web.watchPage(context);
+  await page.clock.install();
+  await web.startGame(page, url, 'Ugo');
+  await web.dragByMouse(page, web.option(web.numbers(page), '300'), web.divisible(page));
+  await page.waitForFunction(() => document.querySelector('#Lblpunteggio')?.textContent === '1');
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 100));
+  await page.clock.runFor(10 * 999);
+  const before = await web.label(page, 'tempo');
+
+  const session = await context.newCDPSession(page);
+  await setHidden(page, true);
+  await session.send('Page.setWebLifecycleState', { state: 'frozen' });
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  await session.send('Page.setWebLifecycleState', { state: 'active' });
+  await setHidden(page, false);
+  assert.equal(await web.label(page, 'tempo'), before, 'no tick while the tab was frozen');
+
+  // Shown again: a tick a second from where it was.
+  await page.clock.runFor(999);
+  assert.equal(seconds(await web.label(page, 'tempo')), seconds(before) - 1);
+  assert.equal(await web.label(page, 'Lblpunteggio'), '1');
+  await web.dragByMouse(page, web.option(web.numbers(page), '205'), web.notDivisible(page));
+  await page.waitForFunction(() => document.querySelector('#Lblpunteggio')?.textContent === '2');
+
+  // Then to the end: the farewell at 00:00:00, once, and the record stored.
+  const farewell = web.farewellBox(page);
+  for (let minute = 0; minute < 7 && !(await farewell.isVisible()); minute++) await page.clock.runFor(60_000);
+  await farewell.waitFor();
+  assert.equal(await web.label(page, 'tempo'), '00:00:00');
+  assert.equal((await farewell.locator('.box-prompt').textContent()).trim(), `${texts.farewell}0`);
+  await web.answer(page, farewell);
+  await web.answer(page, web.box(page, texts.appTitle).filter({ hasText: texts.champion }));
+  await page.getByRole('button', { name: texts.again, exact: true }).waitFor();
+  assert.deepEqual(Object.values(await web.storedRecord(page)), ['2\r\n', 'Ugo\r\n']);
+  assert.deepEqual(errors, []);
+});

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Builds the page's services and the game, and runs the one event loop until the program ends.
+
+#include "core/game.h"
+#include "platform/standard_random.h"
+#include "platform/web/event_loop.h"
+#include "platform/web/local_storage_store.h"
+#include "platform/web/web_services.h"
+#include "window/web/web_window.h"
+
+int main() {
+  using namespace vellatro;
+  using namespace vellatro::web;
+  WebDialogs dialogs;
+  WebSound sound;
+  StandardRandom random;
+  WebTickTimer timer;
+  WebCalendar calendar;
+  WebFolders folders;
+  WebTerminator terminator;
+  LocalStorageStore files;
+  files.Open();
+
+  WebWindow window(dialogs, files);
+  Game game(Services{dialogs, sound, random, timer, calendar, folders, terminator, files}, window);
+  window.Attach(game);
+  TheLoop().SetHandler([&window](const Event& event) { window.Handle(event); });
+  dialogs.OnOpening([&window] { window.BoxOpening(); });
+  dialogs.OnClosed([&window](int stillOpen) { window.BoxClosed(stillOpen); });
+  terminator.OnEnd([&window] { window.Ending(); });
+
+  // The window's Load event: the name box and the greeting show before the window does.
+  game.StartGame();
+  files.Push();
+  if (TheLoop().Ended()) return 0;
+  window.Show();
+  TheLoop().RunUntil([] { return false; });
+  return 0;
+}
