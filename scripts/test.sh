@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test: the Windows executables, the Linux build,
-# formatting and lint, the whole suite under the sanitizers, the fuzz targets for a while, then the whole
-# suite (unit, window, end-to-end, Wine). Every stage runs even when one before it failed, so a red stage
+# formatting and lint, the whole suite under the sanitizers, the fuzz targets for a while, the page in
+# Chromium, then the whole suite (unit, window, end-to-end, Wine). Every stage runs even when one before it failed, so a red stage
 # never hides the state of the others; a stage whose prerequisite failed is reported as skipped, never run
 # against a stale build. The verdict comes at the end: one line per stage, and a non-zero exit if any failed.
 # Usage: test.sh
@@ -71,6 +71,11 @@ sanitizers() {
 
 fuzzing() { scripts/fuzz.sh 20; }
 
+web_build() { scripts/build-web.sh; }
+
+# The page in Debian's Chromium, its zip included.
+web_tests() { tests/web/run.sh; }
+
 every_test() { ctest --preset default -j2; }
 
 run_stage install "" install
@@ -79,6 +84,8 @@ run_stage linux-build "install" linux_build
 run_stage lint "linux-build" lint
 run_stage sanitizers "install" sanitizers
 run_stage fuzzing "install" fuzzing
+run_stage web-build "install" web_build
+run_stage web-tests "web-build" web_tests
 run_stage every-test "linux-build" every_test
 if [ "${result[windows-build]}" != passed ]; then
   summary+=("$(printf '%-22s skipped: needs windows-build' 'tests under Wine')")

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "core/texts.h"
 #include "platform/web/event_loop.h"
 #include "platform/web/local_storage_store.h"
 
@@ -55,14 +54,14 @@ void WebDialogs::MessageBox(const std::string& prompt, BoxStyle style, const std
   if (TheLoop().Ended()) return;
   if (opening_) opening_();
   const int box = OpenBox(style == BoxStyle::Critical ? kCriticalBox : kPlainBox, prompt.c_str(),
-                          (title.empty() ? std::string(texts::kAppTitle) : title).c_str());
+                          (title.empty() ? appTitle_ : title).c_str());
   WaitFor(box);
 }
 
 std::string WebDialogs::InputBox(const std::string& prompt) {
   if (TheLoop().Ended()) return {};
   if (opening_) opening_();
-  const int box = OpenBox(kNameBox, prompt.c_str(), texts::kAppTitle);
+  const int box = OpenBox(kNameBox, prompt.c_str(), appTitle_.c_str());
   const bool accepted = WaitFor(box);
   std::string text = Taken(BoxText(box));
   return accepted ? text : std::string();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/services.h"
 
@@ -13,6 +14,9 @@ namespace vellatro::web {
 
 class WebDialogs final : public Dialogs {
  public:
+  // appTitle: the title of the input box, and of a message box given none.
+  explicit WebDialogs(std::string appTitle) : appTitle_(std::move(appTitle)) {}
+
   // Told as a box is about to open, and after one has closed (with how many are still open).
   void OnOpening(std::function<void()> opening) { opening_ = std::move(opening); }
   void OnClosed(std::function<void(int stillOpen)> closed) { closed_ = std::move(closed); }
@@ -25,6 +29,7 @@ class WebDialogs final : public Dialogs {
   int OpenCount() const { return open_; }
 
  private:
+  std::string appTitle_;
   // Runs the loop until box closes; true when it was accepted.
   bool WaitFor(int box);
 

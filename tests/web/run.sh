@@ -18,10 +18,18 @@ fail() {
   exit 1
 }
 [ -x /usr/bin/chromium ] || fail "/usr/bin/chromium is missing: run scripts/install-deps.sh web"
-command -v node >/dev/null && command -v npm >/dev/null || fail "node and npm are missing: run scripts/install-deps.sh web"
-# playwright-core needs Node 20 or later.
-node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' ||
-  fail "node $(node --version) is too old for playwright-core: Node 20 or later is needed"
+command -v node >/dev/null || fail "node is missing: run scripts/install-deps.sh web"
+# Debian's Node.js comes without npm, and its npm package conflicts with a newer Node.js that brings its own:
+# so npm is installed only where it is missing.
+if ! command -v npm >/dev/null; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends npm
+fi
+# The pinned playwright-core runs on Debian's Node.js 18 and on newer ones.
+node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)' ||
+  fail "node $(node --version) is too old for playwright-core: Node 18 or later is needed"
 
 # Installed again whenever the lockfile changed since the last install.
 if ! cmp -s "$here/package-lock.json" "$here/node_modules/.vellatro-lock" 2>/dev/null; then

@@ -2,6 +2,7 @@
 // Builds the page's services and the game, and runs the one event loop until the program ends.
 
 #include "core/game.h"
+#include "core/texts.h"
 #include "platform/standard_random.h"
 #include "platform/web/event_loop.h"
 #include "platform/web/local_storage_store.h"
@@ -11,7 +12,7 @@
 int main() {
   using namespace vellatro;
   using namespace vellatro::web;
-  WebDialogs dialogs;
+  WebDialogs dialogs(texts::kAppTitle);
   WebSound sound;
   StandardRandom random;
   WebTickTimer timer;
