@@ -18,8 +18,6 @@
 //             held, or nothing when start-up said it could not read them
 // fuzz/game_seeds.py writes the seeds from a readable description of the same script.
 
-#include <stdlib.h>  // mkdtemp
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -38,6 +36,7 @@
 
 #include "core/game.h"
 #include "core/texts.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/posix/file_store_posix.h"
 #include "records/record_store.h"
 #include "tests/support/fakes.h"
@@ -791,20 +790,50 @@ class OneGame {
     model_.ended = true;
   }
 
-  // Once the farewell has closed: the better game is stored, or the reason it cannot be is told.
+  // Once the farewell has closed: the better game is stored, or the reason it cannot be is told. The exit
+  // first completes a write cut short, under the record's lock (to be had where the record folder is a
+  // folder), then compares with the pair as it stands, the pending one counted.
   void Save() {
-    const Disk& now = model_.disk;
+    Disk& now = model_.disk;
     const auto unreadable = [](const Entry& entry) {
+      return entry.kind == Kind::Folder || entry.kind == Kind::Other ||
+             (entry.kind == Kind::File && entry.bytes.size() > 2 * vellatro::kMaxRecordFileBytes);
+    };
+    const auto replaceable = [](const Entry& entry) {
+      return entry.kind == Kind::Absent || entry.kind == Kind::File;
+    };
+    std::optional<vellatro::PendingRecord> pendingPair;
+    if (now.pending.kind == Kind::File && !unreadable(now.pending)) {
+      pendingPair = vellatro::ParsePendingRecord(now.pending.bytes);
+    }
+    if (now.folder.kind == Kind::Folder && now.pending.kind == Kind::File && !unreadable(now.pending)) {
+      if (!pendingPair) {
+        now.pending = {};
+      } else if (replaceable(now.score)) {
+        now.score = {Kind::File, pendingPair->scoreLine};
+        if (replaceable(now.name)) {
+          now.name = {Kind::File, pendingPair->nameLine};
+          now.pending = {};
+          pendingPair.reset();
+        }
+      }
+    }
+    const auto unreadableRecord = [](const Entry& entry) {
       return entry.kind == Kind::Folder || entry.kind == Kind::Other;
     };
-    if (unreadable(now.score) || unreadable(now.name)) {
-      SaveError(unreadable(now.score) ? vellatro::kScoreFile : vellatro::kNameFile);
+    if (unreadableRecord(now.score) || unreadableRecord(now.name)) {
+      SaveError(unreadableRecord(now.score) ? vellatro::kScoreFile : vellatro::kNameFile);
+      return;
+    }
+    if (now.pending.kind != Kind::Absent && unreadable(now.pending)) {
+      SaveError(vellatro::kPendingFile);
       return;
     }
     std::optional<long long> stored;
     if (now.score.kind == Kind::File && now.score.bytes.size() <= vellatro::kMaxRecordFileBytes) {
       stored = WholeNumber(now.score.bytes);
     }
+    if (pendingPair) stored = WholeNumber(pendingPair->scoreLine);
     if (stored && model_.score <= *stored) {
       End();
       return;
@@ -813,14 +842,10 @@ class OneGame {
       SaveError(vellatro::kScoreFile);
       return;
     }
-    if (now.pending.kind == Kind::Folder || now.pending.kind == Kind::Other) {
-      SaveError(vellatro::kPendingFile);
-      return;
-    }
     Expect("box:Ok ho registrato il tuo record, C A M P I O N E\"|0|Vellatro", 5);
-    model_.disk.score = {Kind::File, std::to_string(model_.score) + "\r\n"};
-    model_.disk.name = {Kind::File, model_.name + "\r\n"};
-    model_.disk.pending = {};
+    now.score = {Kind::File, std::to_string(model_.score) + "\r\n"};
+    now.name = {Kind::File, model_.name + "\r\n"};
+    now.pending = {};
   }
 
   void SaveError(const char* file) {
@@ -1074,31 +1099,10 @@ class OneGame {
   std::vector<Step> doing_;
 };
 
-// A folder of the fuzzer's own, in memory when the system has one: a record is synced at every exit.
-class Folder {
- public:
-  Folder() {
-    const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/vellatro-game-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Folder folder;
+  static const vellatro::fuzzing::ScratchFolder folder("vellatro-game-fuzz");
   OneGame(data, size, folder.Path()).Play();
   return 0;
 }

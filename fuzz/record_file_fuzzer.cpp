@@ -3,8 +3,6 @@
 // and completing a cut-short write never crash; a file within the size limit reads back whole; a score
 // read back is one the game would write the same way; a pending file is used only when it is two lines.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "core/numbers.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/posix/file_store_posix.h"
 #include "records/record_store.h"
 
@@ -35,35 +34,13 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A folder of the fuzzer's own, in memory when the system has such a folder: syncing to a real disk would
-// slow every run down a thousandfold.
-class Folder {
- public:
-  Folder() {
-    const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/vellatro-fuzz-XXXXXX";
-    Require(::mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern + "/";
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Folder folder;
+  static const vellatro::fuzzing::ScratchFolder folder("vellatro-fuzz");
   vellatro::PosixFileStore files;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const vellatro::RecordPaths paths = vellatro::RecordPathsIn(folder.Path());
+  const vellatro::RecordPaths paths = vellatro::RecordPathsIn(folder.Path() + "/");
 
   Write(paths.score, bytes);
   const vellatro::RecordText read = vellatro::Leggifiletxt(files, paths.score);
