@@ -23,10 +23,15 @@ inline void DrainMessages() {
   }
 }
 
+// Which boxes a player answers: the first that shows, or every one as it shows, once each (for routines
+// that open several).
+enum class Boxes { First, Each };
+
 class BoxPlayer {
  public:
-  explicit BoxPlayer(std::function<void(HWND box)> act) : act_(std::move(act)) {
-    DrainMessages();
+  explicit BoxPlayer(std::function<void(HWND box)> act, Boxes which = Boxes::First)
+      : act_(std::move(act)), which_(which) {
+    if (which_ == Boxes::First) DrainMessages();
     current_ = this;
     timer_ = SetTimer(nullptr, 0, 50, OnTimer);
   }
@@ -36,44 +41,7 @@ class BoxPlayer {
     KillTimer(nullptr, timer_);
     current_ = nullptr;
   }
-  bool Acted() const { return acted_; }
-
- private:
-  static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-    wchar_t className[32] = {};
-    GetClassNameW(window, className, 32);
-    if (std::wstring(className) != L"#32770" || IsWindowVisible(window) == FALSE) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-    if (current_ == nullptr || current_->acted_) return;
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr) return;
-    current_->acted_ = true;
-    current_->act_(box);
-  }
-
-  std::function<void(HWND)> act_;
-  UINT_PTR timer_ = 0;
-  bool acted_ = false;
-  static inline BoxPlayer* current_ = nullptr;
-};
-
-// Hands every box that shows, one after another, to act, once each: for routines that open several.
-class EveryBox {
- public:
-  explicit EveryBox(std::function<void(HWND box)> act) : act_(std::move(act)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 50, OnTimer);
-  }
-  EveryBox(const EveryBox&) = delete;
-  EveryBox& operator=(const EveryBox&) = delete;
-  ~EveryBox() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
+  // How many boxes it has answered.
   int Acted() const { return acted_; }
 
  private:
@@ -85,7 +53,7 @@ class EveryBox {
     return FALSE;
   }
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-    if (current_ == nullptr) return;
+    if (current_ == nullptr || (current_->which_ == Boxes::First && current_->acted_ > 0)) return;
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
     if (box == nullptr || box == current_->last_) return;
@@ -95,10 +63,11 @@ class EveryBox {
   }
 
   std::function<void(HWND)> act_;
+  Boxes which_;
   UINT_PTR timer_ = 0;
-  HWND last_ = nullptr;  // the box acted on last
+  HWND last_ = nullptr;  // the box answered last
   int acted_ = 0;
-  static inline EveryBox* current_ = nullptr;
+  static inline BoxPlayer* current_ = nullptr;
 };
 
 inline std::string TextOf(HWND window) {

@@ -543,7 +543,7 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, L
 // The current number is told as the focused, selected item of the list, as a list box tells its own
 // keys; after a right move the new current number comes before the score, which would otherwise be cut.
 TEST_F(MainWindowTest, TheCurrentNumberIsToldBeforeTheScore) {
-  Heard events{&access_};
+  Heard events{&access_, 0, {}};
   heard = &events;
   const HWINEVENTHOOK hook =
       SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION, GetModuleHandleW(nullptr), OnWinEvent,

@@ -197,7 +197,7 @@ class MainWindowTest : public ::testing::Test {
   void UseRealBoxes(std::function<void(HWND box)> answer) {
     boxes_ = std::make_unique<Win32Dialogs>(texts::kAppTitle);
     boxes_->SetOwner(window_->Handle(), window_.get());
-    answerer_ = std::make_unique<EveryBox>(std::move(answer));
+    answerer_ = std::make_unique<BoxPlayer>(std::move(answer), Boxes::Each);
     dialogs_.whileOpen = [this](const std::string& prompt) {
       boxes_->MessageBox(prompt, BoxStyle::Plain, texts::kAppTitle);
     };
@@ -242,7 +242,7 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<Win32Dialogs> boxes_;
-  std::unique_ptr<EveryBox> answerer_;
+  std::unique_ptr<BoxPlayer> answerer_;
 };
 
 }  // namespace vellatro::win32::testing
