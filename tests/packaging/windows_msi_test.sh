@@ -156,7 +156,8 @@ check_installed() {  # version
   icon="$WINEPREFIX/drive_c/windows/Installer/$product/vellatro.ico"
   cmp -s "$src/assets/win32/cubes.ico" "$icon" || fail "the installed programs list shows no Vellatro icon ($icon)"
   # The Start menu: Wine puts a per-machine package's shortcuts in the user's menu, Windows in the common one.
-  shortcut=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Vellatro.lnk' 2>/dev/null)
+  # find fails when msiexec removes its temporary files while it walks: the count below is the check.
+  shortcut=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Vellatro.lnk' 2>/dev/null || true)
   [ "$(grep -c . <<<"$shortcut")" = 1 ] || fail "Start-menu shortcuts: '$shortcut'"
   say "installed $1: Program Files\\Vellatro with 4 files; '$(value DisplayName)' $(value DisplayVersion) by" \
     "$(value Publisher) with its icon in the installed programs; shortcut ${shortcut#"$WINEPREFIX/drive_c/"}"
