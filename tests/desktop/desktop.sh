@@ -173,8 +173,9 @@ windows_next() {
   fi
   [ ${#DESKTOP_SPY_PENDING[@]} -gt 0 ] || return 1
   local line=${DESKTOP_SPY_PENDING[0]} id
-  # A line still being written is read again next time.
-  if [[ $line != *"window id"* ]]; then
+  # Before the window manager has made its list, xprop says "not found.": no window yet, and the next line
+  # follows. Any other line without its windows is still being written, and is read again next time.
+  if [[ $line != *"window id"* && $line != *"not found."* ]]; then
     DESKTOP_SPY_PENDING=()
     return 1
   fi
