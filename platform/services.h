@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/suoni.h"
+#include "records/file_store.h"
 
 namespace vellatro {
 
@@ -65,39 +66,6 @@ class Terminator {
   // Ends the program: no further event of the window may run. It may return to its caller (a modal box
   // unwinding, for instance); the game itself then does nothing more.
   virtual void EndProgram() = 0;
-};
-
-// Outcome of a file operation: empty on success, else the reason in Italian.
-struct FileResult {
-  bool ok = true;
-  std::string reason;
-};
-
-// A lock had from FileStore::Lock; destroying it releases the lock.
-class FileLock {
- public:
-  virtual ~FileLock() = default;
-};
-
-class FileStore {
- public:
-  virtual ~FileStore() = default;
-  // Takes the lock file at path, which keeps one short step on the files beside it to one program at a
-  // time, whichever computer it runs on: waits up to waitMs while another holds it, and takes over one
-  // older than staleMs by this computer's clock (its holder died). Nothing when it cannot be had in time
-  // or cannot be made at all: the caller then goes on without it. A store that cannot lock gives nothing.
-  virtual std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) {
-    static_cast<void>(path);
-    static_cast<void>(waitMs);
-    static_cast<void>(staleMs);
-    return nullptr;
-  }
-  // Replaces the file at path with bytes so that a crash or power cut at any moment leaves either the old
-  // content or the new one: a temporary file beside it, flushed, renamed over it, the folder synced.
-  virtual FileResult ReplaceFile(const std::string& path, const std::string& bytes) = 0;
-  // Record texts are UTF-8 in the game; on disk they are in the system's code page.
-  virtual std::string ToFileText(const std::string& utf8) = 0;
-  virtual std::string FromFileText(const std::string& bytes) = 0;
 };
 
 // Everything the game needs from the system, handed in by the front end.

@@ -3,69 +3,83 @@
 
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
 namespace vellatro {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path PathOf(const std::string& utf8) {
-  return {std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size())};
-}
 
 FileResult Failure(std::string reason) { return {false, std::move(reason)}; }
 
-FileResult Failure(std::error_code error) { return Failure(ReasonFor(error)); }
+// A network home may answer "no such file" for a moment while another computer renames over it: a file is
+// absent only when a second look agrees.
+constexpr int kSecondLookMs = 50;
 
-// errno of a failed stream open, or a plain reason when the library left none.
-FileResult OpenFailure() {
-  if (errno != 0) return Failure(std::error_code(errno, std::generic_category()));
-  return Failure("non si riesce ad aprirlo");
+FileLook LookAt(FileStore& files, const std::string& path) {
+  const FileLook look = RetryTransient(files, [&] { return files.Look(path); });
+  if (!look.result.Failed(FileFault::Absent)) return look;
+  files.Pause(kSecondLookMs);
+  return RetryTransient(files, [&] { return files.Look(path); });
 }
 
-// What stands at path, when it cannot be a record file.
-std::optional<FileResult> NotARecordFile(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error && error != std::errc::no_such_file_or_directory) return Failure(error);
-  if (fs::is_directory(status)) return Failure("al suo posto c'è una cartella");
-  if (fs::exists(status) && !fs::is_regular_file(status)) return Failure("non è un file normale");
+// What stands at path, when it cannot be a record file: a failure to look counts, since only a file known
+// to be absent may be made anew.
+std::optional<FileResult> NotARecordFile(const FileLook& look) {
+  if (look.result.Failed(FileFault::Absent)) return std::nullopt;
+  if (!look.result.ok) return look.result;
+  if (look.kind == FileKind::Folder) return Failure("al suo posto c'è una cartella");
+  if (look.kind != FileKind::Regular) return Failure("non è un file normale");
   return std::nullopt;
 }
 
-// The file's raw bytes, refused beyond limit.
-RecordText ReadRecordBytes(const fs::path& file, std::uintmax_t limit = kMaxRecordFileBytes) {
-  if (auto wrong = NotARecordFile(file)) return {{}, *wrong};
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(file, error);
-  if (error) return {{}, Failure(error)};
-  RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
-  if (size > limit) return tooLarge;
-  errno = 0;
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream.is_open()) return {{}, OpenFailure()};
-  // Read one byte past the limit: a file that grew since its size was taken is still caught.
-  std::string bytes(static_cast<std::size_t>(limit) + 1, '\0');
-  stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (stream.bad()) return {{}, Failure("errore di lettura sul disco")};
-  bytes.resize(static_cast<std::size_t>(stream.gcount()));
-  if (bytes.size() > limit) return tooLarge;
-  return {std::move(bytes), {}};
+std::optional<FileResult> NotARecordFile(FileStore& files, const std::string& path) {
+  return NotARecordFile(LookAt(files, path));
+}
+
+// The file's raw bytes, refused beyond limit. Absent only when there is no such file.
+RecordText ReadRecordBytes(FileStore& files, const std::string& path,
+                           std::uint64_t limit = kMaxRecordFileBytes) {
+  const RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
+  for (int attempt = 0;; ++attempt) {
+    const FileLook look = LookAt(files, path);
+    if (!look.result.ok) return {{}, look.result};
+    if (auto wrong = NotARecordFile(look)) return {{}, *wrong};
+    if (look.size > limit) return tooLarge;
+    FileBytes read = RetryTransient(files, [&] { return files.Read(path, limit); });
+    // Gone between the look and the read: replaced by another game, or a network home's moment of doubt.
+    if (read.result.Failed(FileFault::Absent) && attempt == 0) continue;
+    if (!read.result.ok) return {{}, read.result};
+    // A file that grew since it was looked at is still caught.
+    if (read.bytes.size() > limit) return tooLarge;
+    return {std::move(read.bytes), {}};
+  }
 }
 
 FileResult ReplaceRecordFile(FileStore& files, const std::string& path, const std::string& bytes) {
-  if (auto wrong = NotARecordFile(PathOf(path))) return *wrong;
-  return files.ReplaceFile(path, bytes);
+  if (auto wrong = NotARecordFile(files, path)) return *wrong;
+  return RetryTransient(files, [&] { return files.ReplaceFile(path, bytes); });
 }
 
-void RemovePending(const std::string& path) {
-  std::error_code ignored;  // a pending file left behind only repeats the same write at the next start
-  fs::remove(PathOf(path), ignored);
+void RemovePending(FileStore& files, const std::string& path) {
+  // A pending file left behind only repeats the same write at the next start.
+  static_cast<void>(RetryTransient(files, [&] { return files.Remove(path); }));
+}
+
+// The pending file's two lines; nothing when there is no pending file or it does not hold two lines (such
+// a one is dropped unused). Fails when it is there but cannot be read.
+struct PendingRead {
+  FileResult result;
+  bool present = false;
+  std::optional<PendingRecord> lines;
+};
+
+PendingRead ReadPending(FileStore& files, const std::string& path) {
+  // Both lines at their largest, with their line endings.
+  const RecordText pending = ReadRecordBytes(files, path, 2 * kMaxRecordFileBytes);
+  if (pending.result.Failed(FileFault::Absent)) return {};
+  if (!pending.result.ok) return {pending.result, true, std::nullopt};
+  return {{}, true, ParsePendingRecord(pending.text)};
 }
 
 }  // namespace
@@ -76,12 +90,16 @@ LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir) {
     if (!result.ok) loaded.problems.push_back({path, result.reason});
     return result.ok;
   };
-  if (!note(recordDir, EnsureRecordDir(recordDir))) return loaded;
+  if (!note(recordDir, EnsureRecordDir(files, recordDir))) return loaded;
   const RecordPaths paths = RecordPathsIn(recordDir);
-  const RecordWrite finished = FinishRecordWrite(files, paths);
-  note(finished.failedPath, finished.result);
-  note(paths.score, TouchRecordFile(paths.score));
-  note(paths.name, TouchRecordFile(paths.name));
+  // A pending pair is completed only under the lock: without it, another game's exit may be writing it.
+  const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordLockWaitMs, kRecordLockStaleMs);
+  if (lock) {
+    const RecordWrite finished = FinishRecordWrite(files, paths);
+    note(finished.failedPath, finished.result);
+  }
+  note(paths.score, TouchRecordFile(files, paths.score));
+  note(paths.name, TouchRecordFile(files, paths.name));
   if (!loaded.problems.empty()) return loaded;
   const RecordText score = Leggifiletxt(files, paths.score);
   const RecordText holder = Leggifiletxt(files, paths.name);
@@ -93,37 +111,38 @@ LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir) {
   }
   if (!scoreRead && !score.tooLarge) loaded.unreadFile = paths.score;
   if (!holderRead && !holder.tooLarge) loaded.unreadFile = paths.name;
+  if (!lock && loaded.unreadFile.empty()) {
+    // Left for a later exit or start-up to complete, but counted now: its game was stored after the pair.
+    const PendingRead pending = ReadPending(files, paths.pending);
+    if (!note(paths.pending, pending.result)) {
+      loaded.unreadFile = paths.pending;
+      loaded.scoreText.clear();
+      loaded.holderText.clear();
+    } else if (pending.lines) {
+      loaded.scoreText = files.FromFileText(pending.lines->scoreLine);
+      loaded.holderText = files.FromFileText(pending.lines->nameLine);
+    }
+  }
   return loaded;
 }
 
 StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths) {
   StoredRecord stored;
+  const auto unread = [&stored](const std::string& path, const FileResult& result) {
+    stored.unreadFile = path;
+    stored.reason = result.reason;
+    return stored;
+  };
   for (const std::string* path : {&paths.score, &paths.name}) {
-    std::error_code error;
-    // Nothing there, or a folder that cannot be looked into: nothing is kept from being replaced, and a
-    // write that cannot be done says so itself.
-    if (!fs::exists(fs::symlink_status(PathOf(*path), error)) || error) continue;
+    // Only a file known to be absent holds no record: one that could not be looked at may hold a better game.
     const RecordText read = Leggifiletxt(files, *path);
-    if (!read.result.ok && !read.tooLarge) {
-      stored.unreadFile = *path;
-      stored.reason = read.result.reason;
-      return stored;
-    }
+    if (read.result.Failed(FileFault::Absent)) continue;
+    if (!read.result.ok && !read.tooLarge) return unread(*path, read.result);
     if (path == &paths.score && read.result.ok) stored.score = StoredScore(read.text);
   }
-  const fs::path pendingPath = PathOf(paths.pending);
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(pendingPath, error)) || error) return stored;
-  const RecordText pending = ReadRecordBytes(pendingPath, 2 * kMaxRecordFileBytes);
-  if (!pending.result.ok) {
-    stored.unreadFile = paths.pending;
-    stored.reason = pending.result.reason;
-    return stored;
-  }
-  // One that does not hold two lines is dropped unused at start-up.
-  if (const std::optional<PendingRecord> lines = ParsePendingRecord(pending.text)) {
-    stored.score = StoredScore(files.FromFileText(lines->scoreLine));
-  }
+  const PendingRead pending = ReadPending(files, paths.pending);
+  if (!pending.result.ok) return unread(paths.pending, pending.result);
+  if (pending.lines) stored.score = StoredScore(files.FromFileText(pending.lines->scoreLine));
   return stored;
 }
 
@@ -148,25 +167,6 @@ RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long sc
   return save;
 }
 
-std::string ReasonFor(std::error_code error) {
-  using std::errc;
-  if (error == errc::no_such_file_or_directory) return "il file o la cartella non esiste";
-  if (error == errc::permission_denied || error == errc::operation_not_permitted) return "permesso negato";
-  if (error == errc::read_only_file_system) return "il disco è in sola lettura";
-  if (error == errc::no_space_on_device) return "il disco è pieno";
-  if (error == errc::is_a_directory) return "al suo posto c'è una cartella";
-  if (error == errc::not_a_directory || error == errc::file_exists) {
-    return "un file occupa il posto di una cartella";
-  }
-  if (error == errc::file_too_large) return "il file è troppo grande";
-  if (error == errc::filename_too_long) return "il percorso è troppo lungo";
-  if (error == errc::io_error) return "errore di lettura o scrittura sul disco";
-  if (error == errc::too_many_files_open || error == errc::too_many_files_open_in_system) {
-    return "troppi file aperti";
-  }
-  return "errore di sistema n. " + std::to_string(error.value());
-}
-
 std::optional<long long> StoredScore(std::string_view recordText) {
   const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!recordText.empty() && isSpace(recordText.front())) recordText.remove_prefix(1);
@@ -182,32 +182,35 @@ std::optional<long long> StoredScore(std::string_view recordText) {
 
 std::string GetSystemDir(const std::string& folder) {
   if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder;
-  return folder + static_cast<char>(fs::path::preferred_separator);
+#ifdef _WIN32
+  return folder + '\\';
+#else
+  return folder + '/';
+#endif
 }
 
-FileResult EnsureRecordDir(const std::string& dir) {
-  const fs::path path = PathOf(dir);
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (error) return Failure(error);
-  if (!fs::is_directory(path, error)) return Failure("un file occupa il posto di una cartella");
+FileResult EnsureRecordDir(FileStore& files, const std::string& dir) {
+  const FileResult made = RetryTransient(files, [&] { return files.MakeFolder(dir); });
+  if (!made.ok) return made;
+  const FileLook look = LookAt(files, dir);
+  if (!look.result.ok) return look.result;
+  if (look.kind != FileKind::Folder) return Failure("un file occupa il posto di una cartella");
   return {};
 }
 
-FileResult TouchRecordFile(const std::string& path) {
-  const fs::path file = PathOf(path);
-  if (auto wrong = NotARecordFile(file)) return *wrong;
+FileResult TouchRecordFile(FileStore& files, const std::string& path) {
+  const FileLook look = LookAt(files, path);
+  if (auto wrong = NotARecordFile(look)) return *wrong;
   // Opening an existing file to append would fail on a read-only record that can still be shown.
-  std::error_code error;
-  if (fs::exists(file, error)) return {};
-  errno = 0;
-  std::ofstream stream(file, std::ios::app | std::ios::binary);
-  if (!stream.is_open()) return OpenFailure();
-  return {};
+  if (look.result.ok) return {};
+  const FileResult made = RetryTransient(files, [&] { return files.Create(path, {}); });
+  // Another game made it in the meantime.
+  if (made.Failed(FileFault::Exists)) return {};
+  return made;
 }
 
 RecordText Leggifiletxt(FileStore& files, const std::string& nomefile) {
-  RecordText read = ReadRecordBytes(PathOf(nomefile));
+  RecordText read = ReadRecordBytes(files, nomefile);
   if (read.result.ok) read.text = files.FromFileText(read.text);
   return read;
 }
@@ -223,31 +226,33 @@ RecordPaths RecordPathsIn(const std::string& recordDir) {
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
                         const std::string& name) {
   // The old score's bytes, to put back should the name fail.
-  const RecordText oldScore = ReadRecordBytes(PathOf(paths.score));
+  const RecordText oldScore = ReadRecordBytes(files, paths.score);
   const std::string scoreLine = files.ToFileText(scoreText) + "\r\n";
   const std::string nameLine = files.ToFileText(name) + "\r\n";
   // The pending file is the point of no return: once it is whole, the new pair is as good as written.
   // What stops it (a full disk, a read-only folder) stops the score file too, so the message names the
   // file the player knows, unless something else stands in the pending file's place.
-  const fs::path pendingPath = PathOf(paths.pending);
-  if (auto wrong = NotARecordFile(pendingPath)) {
-    std::error_code error;
-    return {*wrong, fs::exists(fs::symlink_status(pendingPath, error)) ? paths.pending : paths.score};
+  const FileLook pendingLook = LookAt(files, paths.pending);
+  if (auto wrong = NotARecordFile(pendingLook)) {
+    return {*wrong, pendingLook.result.ok ? paths.pending : paths.score};
   }
-  const FileResult pending = files.ReplaceFile(paths.pending, scoreLine + nameLine);
+  const FileResult pending =
+      RetryTransient(files, [&] { return files.ReplaceFile(paths.pending, scoreLine + nameLine); });
   if (!pending.ok) return {pending, paths.score};
   const FileResult score = ReplaceRecordFile(files, paths.score, scoreLine);
   if (!score.ok) {
-    RemovePending(paths.pending);
+    RemovePending(files, paths.pending);
     return {score, paths.score};
   }
   const FileResult holder = ReplaceRecordFile(files, paths.name, nameLine);
   if (!holder.ok) {
-    const bool restored = oldScore.result.ok && files.ReplaceFile(paths.score, oldScore.text).ok;
-    if (restored) RemovePending(paths.pending);
+    const bool restored = oldScore.result.ok && RetryTransient(files, [&] {
+                                                  return files.ReplaceFile(paths.score, oldScore.text);
+                                                }).ok;
+    if (restored) RemovePending(files, paths.pending);
     return {holder, paths.name, !restored};
   }
-  RemovePending(paths.pending);
+  RemovePending(files, paths.pending);
   return {};
 }
 
@@ -267,20 +272,15 @@ std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes) {
 }
 
 RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths) {
-  const fs::path pendingPath = PathOf(paths.pending);
-  std::error_code error;
-  // A folder that cannot be looked into is reported by the record files themselves.
-  if (!fs::exists(fs::symlink_status(pendingPath, error)) || error) return {};
-  // Both lines at their largest, with their line endings.
-  const RecordText pending = ReadRecordBytes(pendingPath, 2 * kMaxRecordFileBytes);
+  const PendingRead pending = ReadPending(files, paths.pending);
   if (!pending.result.ok) return {pending.result, paths.pending};
-  if (const std::optional<PendingRecord> lines = ParsePendingRecord(pending.text)) {
-    const FileResult score = ReplaceRecordFile(files, paths.score, lines->scoreLine);
+  if (pending.lines) {
+    const FileResult score = ReplaceRecordFile(files, paths.score, pending.lines->scoreLine);
     if (!score.ok) return {score, paths.score};
-    const FileResult holder = ReplaceRecordFile(files, paths.name, lines->nameLine);
+    const FileResult holder = ReplaceRecordFile(files, paths.name, pending.lines->nameLine);
     if (!holder.ok) return {holder, paths.name};
   }
-  RemovePending(paths.pending);
+  if (pending.present) RemovePending(files, paths.pending);
   return {};
 }
 

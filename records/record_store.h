@@ -8,10 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "platform/services.h"
+#include "records/file_store.h"
 
 namespace vellatro {
 
@@ -41,11 +40,11 @@ std::optional<long long> StoredScore(std::string_view recordText);
 std::string GetSystemDir(const std::string& folder);
 
 // Creates the folder and its parents when absent.
-FileResult EnsureRecordDir(const std::string& dir);
+FileResult EnsureRecordDir(FileStore& files, const std::string& dir);
 
 // Creates the file empty when absent. An existing file is not opened at all: one the player may read but
 // not write still counts as there.
-FileResult TouchRecordFile(const std::string& path);
+FileResult TouchRecordFile(FileStore& files, const std::string& path);
 
 struct RecordText {
   std::string text;  // the whole content, line endings included; empty on failure
@@ -110,7 +109,8 @@ struct LoadedRecord {
 };
 
 // Start-up's work on the record folder: creates it and both files when absent, completes a write of the
-// pair that was cut short, then reads both files.
+// pair that was cut short when the lock can be had (else counts it, as the record, without completing it),
+// then reads both files.
 LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir);
 
 // The record as it stands on disk now, read by start-up's rules, creating and completing nothing. A pending
@@ -146,8 +146,5 @@ struct RecordSave {
 // counting a pending file without completing it (another game may be writing it).
 RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long score,
                         const std::string& scoreText, const std::string& name);
-
-// The Italian reason for a system error, for messages that name what went wrong.
-std::string ReasonFor(std::error_code error);
 
 }  // namespace vellatro

@@ -7,21 +7,20 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <memory>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "records/record_store.h"
-
 namespace vellatro {
 
 namespace {
 
-FileResult ErrnoFailure() { return {false, ReasonFor(std::error_code(errno, std::generic_category()))}; }
+FileResult Errno(int error) { return FileFailure(std::error_code(error, std::generic_category())); }
+
+FileResult ErrnoFailure() { return Errno(errno); }
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t written = 0;
@@ -46,83 +45,83 @@ std::string HostName() {
   return host;
 }
 
-// The same file as when it was looked at: the same inode and the same modification time (a removed file's
-// inode may be given at once to a new one).
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-class PosixFileLock final : public FileLock {
- public:
-  PosixFileLock(std::string path, const struct stat& own) : path_(std::move(path)), own_(own) {}
-  PosixFileLock(const PosixFileLock&) = delete;
-  PosixFileLock& operator=(const PosixFileLock&) = delete;
-  ~PosixFileLock() override {
-    // Only our own: a lock taken over as stale while this game was held up now belongs to another game.
-    struct stat now {};
-    if (::lstat(path_.c_str(), &now) == 0 && SameFile(now, own_)) ::unlink(path_.c_str());
-  }
-
- private:
-  std::string path_;
-  struct stat own_;
-};
-
-// Removes the lock at path when it is older (or newer) than staleMs by this computer's clock: its holder
-// died holding it. It is first moved aside under a name of this game's own, so that of two games judging it
-// stale at once only one removes it; a fresh lock moved aside by mistake goes back. True when the place may
-// be free now.
-bool TakeOverIfStale(const std::string& path, int staleMs) {
-  struct stat seen {};
-  if (::lstat(path.c_str(), &seen) != 0) return errno == ENOENT;
-  if (!S_ISREG(seen.st_mode)) return false;
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const long long ageMs = (static_cast<long long>(now.tv_sec) - seen.st_mtim.tv_sec) * 1000 +
-                          (now.tv_nsec - seen.st_mtim.tv_nsec) / 1000000;
-  // A lock from the future means a clock out of step: waiting would not make it any older.
-  if (ageMs <= staleMs && ageMs >= -staleMs) return false;
-  const std::string aside = path + "." + HostName() + "." + std::to_string(::getpid()) + ".stale";
-  if (::rename(path.c_str(), aside.c_str()) != 0) return errno == ENOENT;
-  struct stat moved {};
-  if (::lstat(aside.c_str(), &moved) == 0 && !SameFile(moved, seen)) {
-    if (::link(aside.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-      static_cast<void>(::rename(aside.c_str(), path.c_str()));
-      return false;
-    }
-  }
-  ::unlink(aside.c_str());
-  return true;
-}
-
 }  // namespace
 
-std::unique_ptr<FileLock> PosixFileStore::Lock(const std::string& path, int waitMs, int staleMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  for (unsigned attempt = 0;; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      // Whose lock it is, for a person looking into the folder.
-      WriteAll(fd, HostName() + " " + std::to_string(::getpid()) + "\n");
-      struct stat own {};
-      const bool known = ::fstat(fd, &own) == 0;
-      ::close(fd);
-      if (!known) {
-        ::unlink(path.c_str());
-        return nullptr;
-      }
-      return std::make_unique<PosixFileLock>(path, own);
+FileLook PosixFileStore::Look(const std::string& path) {
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) return {Errno(errno)};
+  FileLook look;
+  look.kind = S_ISREG(seen.st_mode)   ? FileKind::Regular
+              : S_ISDIR(seen.st_mode) ? FileKind::Folder
+                                      : FileKind::Other;
+  look.size = static_cast<std::uint64_t>(seen.st_size);
+  look.stamp = static_cast<std::int64_t>(seen.st_mtim.tv_sec) * 1000000000 + seen.st_mtim.tv_nsec;
+  return look;
+}
+
+FileBytes PosixFileStore::Read(const std::string& path, std::uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {Errno(errno)};
+  FileBytes read;
+  std::string& bytes = read.bytes;
+  bytes.resize(static_cast<std::size_t>(limit) + 1);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      read.result = Errno(errno);
+      break;
     }
-    if (errno == EINTR) continue;
-    // A folder that is missing, read-only or full: no lock can be made, and waiting will not change that.
-    if (errno != EEXIST) return nullptr;
-    if (TakeOverIfStale(path, staleMs)) continue;
-    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-    // Games that found the lock at the same moment try again at different moments.
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(4U + (static_cast<unsigned>(::getpid()) + attempt * 7U) % 13U));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  ::close(fd);
+  bytes.resize(read.result.ok ? got : 0);
+  return read;
+}
+
+FileResult PosixFileStore::MakeFolder(const std::string& path) {
+  // Each parent in turn, as mkdir -p does.
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return Errno(errno);
+    if (slash == std::string::npos) return {};
+  }
+}
+
+FileResult PosixFileStore::Create(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return Errno(errno);
+  const bool written = WriteAll(fd, bytes);
+  const int failure = written ? 0 : errno;
+  if (::close(fd) != 0 || !written) {
+    const int error = written ? errno : failure;
+    ::unlink(path.c_str());
+    return Errno(error);
+  }
+  return {};
+}
+
+FileResult PosixFileStore::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return Errno(errno);
+  return {};
+}
+
+FileResult PosixFileStore::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Errno(errno);
+  return {};
+}
+
+void PosixFileStore::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string PosixFileStore::Holder() {
+  static const std::string holder = [] {
+    std::random_device random;
+    return HostName() + " " + std::to_string(::getpid()) + " " + std::to_string(random()) +
+           std::to_string(random());
+  }();
+  return holder;
 }
 
 FileResult PosixFileStore::ReplaceFile(const std::string& path, const std::string& bytes) {
@@ -152,7 +151,7 @@ FileResult PosixFileStore::ReplaceFile(const std::string& path, const std::strin
   }
   if (!ok) {
     ::unlink(temporary.c_str());
-    return {false, ReasonFor(std::error_code(failure, std::generic_category()))};
+    return Errno(failure);
   }
   // The rename is durable only once the folder itself is on disk.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/web/event_loop.h"
+#include "records/file_store.h"
 #include "records/record_store.h"
 
 namespace vellatro::web {
@@ -46,7 +47,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
-FileResult Errno(int error) { return {false, ReasonFor(std::error_code(error, std::generic_category()))}; }
+FileResult Errno(int error) { return FileFailure(std::error_code(error, std::generic_category())); }
 
 // The folder lives in memory, so no crash can cut a write short; a file the player may not write is refused,
 // as on the desktop.

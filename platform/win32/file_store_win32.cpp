@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "platform/win32/text_win32.h"
@@ -12,7 +13,37 @@ namespace vellatro {
 
 namespace {
 
-FileResult Failure(DWORD error) { return FileResult{false, WindowsErrorReason(error)}; }
+// What the record does next depends on the kind: only a missing file or folder is absent; another program
+// holding the file (a virus scanner, a backup agent, the search indexer) and a network home's dropped session
+// pass in a moment.
+FileResult Failure(DWORD error) {
+  FileResult failure{false, WindowsErrorReason(error)};
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      failure.fault = FileFault::Absent;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      failure.fault = FileFault::Exists;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_DELETE_PENDING:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_NETWORK_BUSY:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_CONNECTION_ABORTED:
+    case ERROR_BAD_NETPATH:
+      failure.fault = FileFault::Transient;
+      break;
+    default:
+      break;
+  }
+  return failure;
+}
 
 // Closes the handle on every path out, so a failed write never leaves the temporary file open.
 class Handle {
@@ -99,10 +130,116 @@ FileResult Win32FileStore::ReplaceFile(const std::string& path, const std::strin
   FileResult result = WriteAndFlush(temp, bytes);
   if (result.ok && MoveFileExW(temp.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
-    result = Failure(GetLastError());
+    const DWORD error = GetLastError();
+    result = Failure(error);
+    // A program that has the record open without sharing delete denies the replace until it closes it.
+    if (error == ERROR_ACCESS_DENIED) result.fault = FileFault::Transient;
   }
   if (!result.ok) DeleteFileW(temp.c_str());
   return result;
+}
+
+FileLook Win32FileStore::Look(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(win32::ToWide(path).c_str(), GetFileExInfoStandard, &data) == FALSE) {
+    return {Failure(GetLastError())};
+  }
+  FileLook look;
+  look.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder
+              : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0  ? FileKind::Other
+                                                                      : FileKind::Regular;
+  look.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32U) | data.nFileSizeLow;
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32U) |
+                              data.ftLastWriteTime.dwLowDateTime;
+  look.stamp = static_cast<std::int64_t>(ticks) * 100;
+  return look;
+}
+
+FileBytes Win32FileStore::Read(const std::string& path, std::uint64_t limit) {
+  // Sharing delete too, so that another game's replace of this file is never refused because of us.
+  Handle file(CreateFileW(win32::ToWide(path).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return {Failure(GetLastError())};
+  FileBytes read;
+  read.bytes.resize(static_cast<std::size_t>(limit) + 1);
+  std::size_t got = 0;
+  while (got < read.bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(read.bytes.size() - got, 1U << 20U));
+    DWORD done = 0;
+    if (ReadFile(file.Get(), read.bytes.data() + got, chunk, &done, nullptr) == FALSE) {
+      return {Failure(GetLastError())};
+    }
+    if (done == 0) break;
+    got += done;
+  }
+  read.bytes.resize(got);
+  return read;
+}
+
+FileResult Win32FileStore::MakeFolder(const std::string& path) {
+  std::wstring folder = win32::ToWide(path);
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.empty() || CreateDirectoryW(folder.c_str(), nullptr) != FALSE) return {};
+  DWORD error = GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND) {
+    // Its parent first, then the folder itself.
+    const std::size_t slash = folder.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash == 0) return Failure(error);
+    const FileResult parent = MakeFolder(win32::FromWide(folder.substr(0, slash)));
+    if (!parent.ok) return parent;
+    if (CreateDirectoryW(folder.c_str(), nullptr) != FALSE) return {};
+    error = GetLastError();
+  }
+  // A drive's root, or a folder another game has just made.
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+  }
+  return Failure(error);
+}
+
+FileResult Win32FileStore::Create(const std::string& path, const std::string& bytes) {
+  Handle file(CreateFileW(win32::ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return Failure(GetLastError());
+  DWORD done = 0;
+  const bool written = bytes.empty() || (WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                   &done, nullptr) != FALSE &&
+                                         done == bytes.size());
+  const DWORD error = GetLastError();
+  if (!file.Close() || !written) {
+    const FileResult failure = Failure(written ? GetLastError() : error);
+    DeleteFileW(win32::ToWide(path).c_str());
+    return failure;
+  }
+  return {};
+}
+
+FileResult Win32FileStore::Remove(const std::string& path) {
+  if (DeleteFileW(win32::ToWide(path).c_str()) == FALSE) return Failure(GetLastError());
+  return {};
+}
+
+FileResult Win32FileStore::Rename(const std::string& from, const std::string& to) {
+  if (MoveFileExW(win32::ToWide(from).c_str(), win32::ToWide(to).c_str(), MOVEFILE_WRITE_THROUGH) == FALSE) {
+    return Failure(GetLastError());
+  }
+  return {};
+}
+
+void Win32FileStore::Pause(int ms) { Sleep(static_cast<DWORD>(std::max(ms, 0))); }
+
+std::string Win32FileStore::Holder() {
+  static const std::string holder = [] {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    const std::string computer = GetComputerNameW(name, &length) != FALSE ? win32::FromWide(name) : "?";
+    std::random_device random;
+    return computer + " " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(random()) +
+           std::to_string(random());
+  }();
+  return holder;
 }
 
 std::string Win32FileStore::ToFileText(const std::string& utf8) {

@@ -13,8 +13,18 @@ namespace vellatro {
 
 class Win32FileStore final : public FileStore {
  public:
+  FileLook Look(const std::string& path) override;
+  // Opened sharing read, write and delete, so that a read never blocks another game's replace.
+  FileBytes Read(const std::string& path, std::uint64_t limit) override;
+  FileResult MakeFolder(const std::string& path) override;
+  FileResult Create(const std::string& path, const std::string& bytes) override;
   // On failure the temporary file is gone, the target keeps its old bytes and the reason names the cause.
+  // Access denied counts as passing: another program holding the file without sharing delete causes it.
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override;
+  FileResult Remove(const std::string& path) override;
+  FileResult Rename(const std::string& from, const std::string& to) override;
+  void Pause(int ms) override;
+  std::string Holder() override;
   // staleMs is not needed: a lock whose holder died is closed by the system.
   std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override;
   std::string ToFileText(const std::string& utf8) override;

@@ -62,11 +62,11 @@ class RecordStoreTest : public ::testing::Test {
 
 TEST_F(RecordStoreTest, TouchCreatesAnEmptyFileAndLeavesAnExistingOneAlone) {
   const std::string path = dir.File("aparidrop.txt");
-  ASSERT_TRUE(TouchRecordFile(path).ok);
+  ASSERT_TRUE(TouchRecordFile(files, path).ok);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(Bytes(path), "");
   std::ofstream(path, std::ios::binary) << "12\r\n";
-  ASSERT_TRUE(TouchRecordFile(path).ok);
+  ASSERT_TRUE(TouchRecordFile(files, path).ok);
   EXPECT_EQ(Bytes(path), "12\r\n");
 }
 
@@ -85,7 +85,7 @@ TEST_F(RecordStoreTest, WritesTheLineWithCarriageReturnAndLineFeedAndReadsItBack
 
 TEST_F(RecordStoreTest, AnEmptyFileReadsAsAnEmptyText) {
   const std::string path = dir.File("paridrop.txt");
-  ASSERT_TRUE(TouchRecordFile(path).ok);
+  ASSERT_TRUE(TouchRecordFile(files, path).ok);
   const RecordText read = Leggifiletxt(files, path);
   EXPECT_TRUE(read.result.ok);
   EXPECT_EQ(read.text, "");
@@ -113,7 +113,7 @@ TEST_F(RecordStoreTest, ReplacingLeavesNoTemporaryFileBehind) {
 
 TEST_F(RecordStoreTest, AFolderCreatedWithItsParents) {
   const std::string nested = (dir.Path() / "a" / "b" / "Vellatro").string();
-  ASSERT_TRUE(EnsureRecordDir(GetSystemDir(nested)).ok);
+  ASSERT_TRUE(EnsureRecordDir(files, GetSystemDir(nested)).ok);
   EXPECT_TRUE(fs::is_directory(nested));
 }
 

@@ -13,6 +13,7 @@
 #include "records/record_store.h"
 #include "tests/reliability/whole_game.h"
 #include "tests/support/case_name.h"
+#include "tests/support/forwarding_store.h"
 
 namespace vellatro::testing {
 namespace {
@@ -98,22 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The system's file store, on a disk that is full for the files written at the given turns (1 for the first
 // file written, and so on): what a machine that cannot mount a small disk can still show.
-class DiskFullAt final : public FileStore {
+class DiskFullAt final : public ForwardingStore {
  public:
   explicit DiskFullAt(std::set<int> turns) : turns_(std::move(turns)) {}
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override {
-    if (turns_.count(++turn_) != 0) {
-      return {false, ReasonFor(std::make_error_code(std::errc::no_space_on_device))};
-    }
-    return system_.ReplaceFile(path, bytes);
+    if (turns_.count(++turn_) != 0) return FileFailure(std::make_error_code(std::errc::no_space_on_device));
+    return ForwardingStore::ReplaceFile(path, bytes);
   }
-  std::string ToFileText(const std::string& utf8) override { return system_.ToFileText(utf8); }
-  std::string FromFileText(const std::string& bytes) override { return system_.FromFileText(bytes); }
 
  private:
   std::set<int> turns_;
   int turn_ = 0;
-  SystemFileStore system_;
 };
 
 struct FullCase {

@@ -8,21 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/services.h"
 #include "tests/support/fakes.h"
-#include "tests/support/system_file_store.h"
+#include "tests/support/forwarding_store.h"
 
 namespace vellatro::testing {
 
-class LoggedLockStore final : public FileStore {
+class LoggedLockStore final : public ForwardingStore {
  public:
   explicit LoggedLockStore(Log& log) : log_(log) {}
-
-  FileResult ReplaceFile(const std::string& path, const std::string& bytes) override {
-    return files_.ReplaceFile(path, bytes);
-  }
-  std::string ToFileText(const std::string& utf8) override { return files_.ToFileText(utf8); }
-  std::string FromFileText(const std::string& bytes) override { return files_.FromFileText(bytes); }
 
   std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override {
     log_.push_back("lock:" + path.substr(path.find_last_of("/\\") + 1));
@@ -54,7 +47,6 @@ class LoggedLockStore final : public FileStore {
   };
 
   Log& log_;
-  SystemFileStore files_;
 };
 
 }  // namespace vellatro::testing

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Every file operation the record makes, behind one interface: each system implements it, and a test can
+// make any one of them fail. Paths are UTF-8. No operation keeps a file open; no operation throws.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace vellatro {
+
+// Why an operation failed: what the record does next depends on it.
+enum class FileFault {
+  Other,      // anything else: it is not retried
+  Absent,     // no such file (only that: a file that cannot be looked at is not absent)
+  Exists,     // Create found something at the path
+  Transient,  // a network home's dropped session, a file another program holds: it may pass if tried again
+};
+
+// Outcome of a file operation: empty on success, else the reason in Italian.
+struct FileResult {
+  bool ok = true;
+  std::string reason;
+  FileFault fault = FileFault::Other;
+  bool Failed(FileFault kind) const { return !ok && fault == kind; }
+};
+
+enum class FileKind { Absent, Regular, Folder, Other };
+
+struct FileLook {
+  FileResult result;  // fails with Absent when nothing is there
+  FileKind kind = FileKind::Absent;
+  std::uint64_t size = 0;
+  // The modification time the file's own file system stamped, in nanoseconds: on a network home that is the
+  // server's clock, so it is only ever compared with another stamp from the same folder.
+  std::int64_t stamp = 0;
+};
+
+struct FileBytes {
+  FileResult result;
+  std::string bytes;
+};
+
+// A lock had from FileStore::Lock; destroying it releases the lock.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+
+  // What stands at path, following a link.
+  virtual FileLook Look(const std::string& path) = 0;
+  // The file's bytes, at most limit + 1 of them, so that a file over the limit shows itself.
+  virtual FileBytes Read(const std::string& path, std::uint64_t limit) = 0;
+  // The folder and its parents; one that is already there is fine.
+  virtual FileResult MakeFolder(const std::string& path) = 0;
+  // A new file holding bytes, only when nothing is at path (else it fails with Exists).
+  virtual FileResult Create(const std::string& path, const std::string& bytes) = 0;
+  // Replaces the file at path with bytes so that a crash or power cut at any moment leaves either the old
+  // content or the new one: a temporary file beside it, flushed, renamed over it, the folder synced.
+  virtual FileResult ReplaceFile(const std::string& path, const std::string& bytes) = 0;
+  virtual FileResult Remove(const std::string& path) = 0;
+  // Moves the file at from to to, which holds nothing.
+  virtual FileResult Rename(const std::string& from, const std::string& to) = 0;
+
+  // Takes the lock file at path, which keeps one short step on the files beside it to one program at a
+  // time, whichever computer it runs on: waits up to waitMs while another holds it, and takes over one whose
+  // holder has not been heard from for staleMs (it died). Nothing when it cannot be had in time or cannot
+  // be made at all: the caller then goes on without it. Built on the operations above unless a system has a
+  // lock of its own.
+  virtual std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs);
+
+  // Waits, before an operation is tried again.
+  virtual void Pause(int ms) = 0;
+  // Who this program is, as a lock it holds says: its computer, its process and a random value.
+  virtual std::string Holder() = 0;
+
+  // Record texts are UTF-8 in the game; on disk they are in the system's code page.
+  virtual std::string ToFileText(const std::string& utf8) = 0;
+  virtual std::string FromFileText(const std::string& bytes) = 0;
+};
+
+inline const FileResult& ResultOf(const FileResult& result) { return result; }
+inline const FileResult& ResultOf(const FileLook& look) { return look.result; }
+inline const FileResult& ResultOf(const FileBytes& read) { return read.result; }
+
+// A network home's dropped session or another program holding the file passes in a moment: an operation that
+// meets one is tried again, for about two seconds in all, never longer.
+inline constexpr int kRetryDelaysMs[] = {20, 40, 80, 160, 300, 500, 900};
+
+template <typename Operation>
+auto RetryTransient(FileStore& files, Operation operation) {
+  auto outcome = operation();
+  for (const int delay : kRetryDelaysMs) {
+    if (!ResultOf(outcome).Failed(FileFault::Transient)) break;
+    files.Pause(delay);
+    outcome = operation();
+  }
+  return outcome;
+}
+
+// A failure from a system error, with its reason and its kind.
+FileResult FileFailure(std::error_code error);
+
+// The Italian reason for a system error, for messages that name what went wrong.
+std::string ReasonFor(std::error_code error);
+
+}  // namespace vellatro
