@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Two games on one record folder shared like a network home (see network_home_driver.cpp):
+# - a file server whose clock runs two minutes behind or ahead: a live game's lock is never broken while
+#   fresh;
+# - a start-up while another game's exit writes the record, after a write cut short: the better game stays.
+# Under Wine the driver is the Windows build's, started through wine64.
+# Usage: network_home.sh DRIVER [WINE_PREFIX]
+set -euo pipefail
+driver=$(realpath "$1")
+run=()
+if [ $# -ge 2 ]; then
+  here=$(cd "$(dirname "$0")/../win32" && pwd)
+  # shellcheck source=tests/win32/wine-env.sh
+  . "$here/wine-env.sh" "$2"
+  wine_session_begin
+  run=("$WINE64")
+fi
+work=$(mktemp -d /tmp/vellatro-network-home.XXXXXX)
+trap 'rm -rf "$work"; [ ${#run[@]} -eq 0 ] || wine_session_end' EXIT
+folder() { if [ ${#run[@]} -eq 0 ]; then echo "$1"; else echo "Z:${1//\//\\}"; fi; }
+status=0
+fail() {
+  echo "network home: FAIL: $*" >&2
+  status=1
+}
+
+for offset in -120 120; do
+  record="$work/skew$offset"
+  mkdir -p "$record"
+  "${run[@]}" "$driver" hold "$(folder "$record")" "$offset" 4000 >"$work/hold.out" &
+  holder=$!
+  for _ in $(seq 100); do
+    grep -q held "$work/hold.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q held "$work/hold.out" || fail "the first game never had the lock (server clock $offset s)"
+  "${run[@]}" "$driver" try "$(folder "$record")" "$offset" || fail "server clock $offset s off"
+  wait "$holder" || fail "the holder failed (server clock $offset s)"
+done
+
+# A write of 60 by Eva was cut short; a game of 70 by Ugo ends while another computer starts the game.
+record="$work/startup"
+mkdir -p "$record"
+printf '50\r\n' >"$record/aparidrop.txt"
+printf 'Zia\r\n' >"$record/paridrop.txt"
+printf '60\r\nEva\r\n' >"$record/record-in-scrittura.txt"
+"${run[@]}" "$driver" exit "$(folder "$record")" 70 Ugo 150 &
+exiting=$!
+sleep 0.2
+"${run[@]}" "$driver" start "$(folder "$record")" 1500 >"$work/start.out" || fail "the start-up failed"
+wait "$exiting" || fail "the exit failed"
+score=$(cat "$record/aparidrop.txt")
+name=$(cat "$record/paridrop.txt")
+[ "$score" = $'70\r' ] && [ "$name" = $'Ugo\r' ] || fail "after a start-up during an exit the record is ${score%$'\r'} by ${name%$'\r'}"
+[ ! -e "$record/record-in-scrittura.txt" ] || fail "a pending file was left"
+grep -q "shown: 70 Ugo" "$work/start.out" || fail "the start-up showed $(cat "$work/start.out")"
+
+[ "$status" -eq 0 ] && echo "network home: PASS (server clock 2 minutes behind and ahead; a start-up during an exit)"
+exit "$status"
