@@ -37,9 +37,9 @@
 #include "core/game.h"
 #include "core/texts.h"
 #include "fuzz/scratch_folder.h"
-#include "platform/posix/file_store_posix.h"
 #include "records/record_store.h"
 #include "tests/support/fakes.h"
+#include "tests/support/faulting_store.h"
 
 namespace {
 
@@ -191,7 +191,8 @@ struct Event {
   KeyStroke stroke;
   int rows = 8;
   float draw = 0.0F;
-  int target = 0;  // a record change: 0 score, 1 name, 2 pending, 3 the folder
+  int target = 0;  // a record change: 0 score, 1 name, 2 pending, 3 the folder, 4 a passing fault
+  int faultAhead = 1;  // a passing fault: on the file operation this many ahead
   FileSpec file;
   FolderKind folder = FolderKind::Folder;
 };
@@ -220,8 +221,10 @@ Event ReadEvent(Script& script, bool inRepeat = false) {
       event.draw = static_cast<float>(script.Word() / 65536.0);
       break;
     case Op::Disk:
-      event.target = script.Byte() % 4;
-      if (event.target == 3) {
+      event.target = script.Byte() % 5;
+      if (event.target == 4) {
+        event.faultAhead = script.Byte() % 32 + 1;
+      } else if (event.target == 3) {
         event.folder = static_cast<FolderKind>(script.Byte() % static_cast<int>(FolderKind::kCount));
       } else {
         event.file = ReadFileSpec(script, event.target == 2);
@@ -714,6 +717,12 @@ class OneGame {
   void ChangeRecord(const Event& event) {
     // Whatever the game wrote so far must be what it should have written.
     CheckDisk("before another copy of the game changed the record");
+    if (event.target == 4) {
+      // A network home's moment of doubt, or a file another program holds: the game must play as if it never
+      // happened, so the model stays as it is.
+      files_.Arm(event.faultAhead, vellatro::testing::Fault::Transient);
+      return;
+    }
     if (event.target == 3) {
       PutFolder(recordFolder_, event.folder);
     } else {
@@ -1075,7 +1084,7 @@ class OneGame {
   FakeCalendar calendar_;
   FakeFolders folders_;
   FakeTerminator terminator_{log_};
-  vellatro::PosixFileStore files_;
+  vellatro::testing::FaultingStore files_;
   CountingView view_;
   Game game_{vellatro::Services{dialogs_, sound_, random_, timer_, calendar_, folders_, terminator_, files_},
              view_};

@@ -3,7 +3,8 @@
 # Two games on one record folder shared like a network home (see network_home_driver.cpp):
 # - a file server whose clock runs two minutes behind or ahead: a live game's lock is never broken while
 #   fresh;
-# - a start-up while another game's exit writes the record, after a write cut short: the better game stays.
+# - a start-up while another game's exit writes the record, after a write cut short: the better game stays;
+# - under Wine, the score file held open by another program at the exit.
 # Under Wine the driver is the Windows build's, started through wine64.
 # Usage: network_home.sh DRIVER [WINE_PREFIX]
 set -euo pipefail
@@ -55,6 +56,25 @@ name=$(cat "$record/paridrop.txt")
 [ "$score" = $'70\r' ] && [ "$name" = $'Ugo\r' ] || fail "after a start-up during an exit the record is ${score%$'\r'} by ${name%$'\r'}"
 [ ! -e "$record/record-in-scrittura.txt" ] || fail "a pending file was left"
 grep -q "shown: 70 Ugo" "$work/start.out" || fail "the start-up showed $(cat "$work/start.out")"
+
+# Windows: a virus scanner holds the score file open (sharing read and write, not delete) for 0.8 s at the
+# exit of a better game, which is stored once the file is free.
+if [ ${#run[@]} -gt 0 ]; then
+  record="$work/scanner"
+  mkdir -p "$record"
+  printf '50\r\n' >"$record/aparidrop.txt"
+  printf 'Zia\r\n' >"$record/paridrop.txt"
+  "${run[@]}" "$driver" scan "$(folder "$record/aparidrop.txt")" 800 >"$work/scan.out" &
+  scanner=$!
+  for _ in $(seq 100); do
+    grep -q holding "$work/scan.out" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -q holding "$work/scan.out" || fail "the scanner never opened the score file"
+  "${run[@]}" "$driver" exit "$(folder "$record")" 70 Ugo 0 || fail "a file held by a scanner lost the better game"
+  wait "$scanner" || fail "the scanner failed"
+  [ "$(cat "$record/aparidrop.txt")" = $'70\r' ] || fail "with a scanner the record is $(cat "$record/aparidrop.txt")"
+fi
 
 [ "$status" -eq 0 ] && echo "network home: PASS (server clock 2 minutes behind and ahead; a start-up during an exit)"
 exit "$status"

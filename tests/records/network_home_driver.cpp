@@ -7,6 +7,7 @@
 //        network_home_driver try FOLDER OFFSET_S            tries for the lock while another holds it
 //        network_home_driver exit FOLDER SCORE NAME SLOW_MS the exit's step, each replace taking SLOW_MS
 //        network_home_driver start FOLDER SLOW_MS           start-up's load, each read taking SLOW_MS
+//        network_home_driver scan FILE HOLD_MS              (Windows) holds FILE open as a virus scanner does
 // Exit status 0 when the step did what it must; 1, with what happened, when not; 2 for a wrong call.
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,10 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include "platform/win32/text_win32.h"
+#include "platform/win32/win32_api.h"
+#endif
 #include "records/record_store.h"
 #include "tests/support/forwarding_store.h"
 
@@ -108,5 +113,21 @@ int main(int argc, char* argv[]) {
               << loaded.holderText.substr(0, loaded.holderText.find('\r')) << std::endl;
     return 0;
   }
+#ifdef _WIN32
+  if (mode == "scan" && argc == 4) {
+    // Reading, sharing read and write but not delete: a replace of the file is denied while it is open.
+    const HANDLE file = CreateFileW(vellatro::win32::ToWide(argv[2]).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      std::cerr << "network home: the scanner could not open the file\n";
+      return 1;
+    }
+    std::cout << "holding" << std::endl;
+    Sleep(static_cast<DWORD>(std::stoi(argv[3])));
+    CloseHandle(file);
+    return 0;
+  }
+#endif
   return Usage();
 }

@@ -81,6 +81,12 @@ class FaultingStore final : public ForwardingStore {
   }
   void Pause(int ms) override { pausedMs += ms; }
 
+  // Fails the operation fromNow operations ahead (1 for the next one).
+  void Arm(int fromNow, Fault fault) {
+    failAt_ = operations + fromNow;
+    fault_ = fault;
+  }
+
   int operations = 0;  // numbered so far
   int pausedMs = 0;    // what the pauses would have taken
   bool Crashed() const { return crashed_; }
