@@ -86,6 +86,16 @@ TEST_F(FileLockTest, AHolderWhoseLockWasTakenOverLeavesTheNewHoldersLock) {
   next.reset();
   EXPECT_FALSE(fs::exists(lock));
 }
+
+// A network home may stamp the lock again after it is made (CIFS does when the file is closed): its holder
+// still knows it for its own, by the token written in it.
+TEST_F(FileLockTest, AHolderKnowsItsLockByWhatItSaysNotByItsTime) {
+  std::unique_ptr<FileLock> held = Take();
+  ASSERT_NE(held, nullptr);
+  fs::last_write_time(lock, fs::file_time_type::clock::now() + 3s);
+  held.reset();
+  EXPECT_FALSE(fs::exists(lock)) << "the holder left its own lock behind";
+}
 #else
 // A lock file whose holder died is closed by the system: the file alone holds nothing.
 TEST_F(FileLockTest, AFileLeftBehindHoldsNothing) {

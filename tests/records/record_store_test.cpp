@@ -111,6 +111,23 @@ TEST_F(RecordStoreTest, ReplacingLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(Bytes(path), "2\r\n");
 }
 
+// Only a missing file is absent, and only a file already there stops a create: the record's choices rest on
+// it.
+TEST_F(RecordStoreTest, TheSystemStoreNamesAMissingFileAndATakenPlace) {
+  const std::string path = dir.File("aparidrop.txt");
+  EXPECT_TRUE(files.Look(path).result.Failed(FileFault::Absent));
+  EXPECT_TRUE(files.Read(path, 64).result.Failed(FileFault::Absent));
+  EXPECT_TRUE(files.Look(dir.File("manca") + "/aparidrop.txt").result.Failed(FileFault::Absent));
+  ASSERT_TRUE(files.Create(path, "50\r\n").ok);
+  EXPECT_TRUE(files.Create(path, "70\r\n").Failed(FileFault::Exists));
+  EXPECT_EQ(Bytes(path), "50\r\n");
+  const FileLook look = files.Look(path);
+  ASSERT_TRUE(look.result.ok);
+  EXPECT_EQ(look.kind, FileKind::Regular);
+  EXPECT_EQ(look.size, 4U);
+  EXPECT_EQ(files.Look(dir.Path().string()).kind, FileKind::Folder);
+}
+
 TEST_F(RecordStoreTest, AFolderCreatedWithItsParents) {
   const std::string nested = (dir.Path() / "a" / "b" / "Vellatro").string();
   ASSERT_TRUE(EnsureRecordDir(files, GetSystemDir(nested)).ok);

@@ -95,6 +95,7 @@ struct FailureCase {
   std::string name;
   Obstacle obstacle;
   std::string reason;
+  FileFault fault;  // what the record does next: absent, or tried again for a while
 };
 
 class ReplaceFailureTest : public FileStoreTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -122,6 +123,7 @@ TEST_P(ReplaceFailureTest, SaysWhyInItalianAndKeepsTheOldState) {
 
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.reason, GetParam().reason);
+  EXPECT_EQ(result.fault, GetParam().fault);
   if (GetParam().obstacle == Obstacle::TargetOpenElsewhere) {
     EXPECT_EQ(Bytes(target), "Ada\r\n");
   }
@@ -132,12 +134,37 @@ TEST_P(ReplaceFailureTest, SaysWhyInItalianAndKeepsTheOldState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReplaceFailureTest,
-    ::testing::Values(FailureCase{"folder_missing", Obstacle::MissingFolder, "la cartella non esiste"},
-                      FailureCase{"target_is_a_folder", Obstacle::TargetIsFolder, "permesso negato"},
-                      // Windows refuses to rename over a file open elsewhere as a matter of permission.
-                      FailureCase{"target_open_in_another_program", Obstacle::TargetOpenElsewhere,
-                                  "permesso negato"}),
+    ::testing::Values(
+        FailureCase{"folder_missing", Obstacle::MissingFolder, "la cartella non esiste", FileFault::Absent},
+        FailureCase{"target_is_a_folder", Obstacle::TargetIsFolder, "permesso negato", FileFault::Transient},
+        // Windows refuses to rename over a file open elsewhere as a matter of permission: a virus scanner
+        // or an indexer lets it go in a moment.
+        FailureCase{"target_open_in_another_program", Obstacle::TargetOpenElsewhere, "permesso negato",
+                    FileFault::Transient}),
     vellatro::testing::CaseName{});
+
+// Reading shares everything, so a scanner's open handle never stops it; a program holding the file without
+// sharing read stops it only for a while.
+TEST_F(FileStoreTest, ReadsBesideAScannerAndWaitsOutAnExclusiveHolder) {
+  const fs::path target = folder_ / L"aparidrop.txt";
+  WriteBytes(target, "50\r\n");
+  HANDLE scanner = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  const FileBytes beside = store_.Read(Utf8(target), 64);
+  CloseHandle(scanner);
+  EXPECT_TRUE(beside.result.ok) << beside.result.reason;
+  EXPECT_EQ(beside.bytes, "50\r\n");
+
+  HANDLE exclusive = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  const FileBytes held = store_.Read(Utf8(target), 64);
+  CloseHandle(exclusive);
+  EXPECT_FALSE(held.result.ok);
+  EXPECT_EQ(held.result.fault, FileFault::Transient);
+  EXPECT_EQ(store_.Look(Utf8(folder_ / L"manca.txt")).result.fault, FileFault::Absent);
+  EXPECT_EQ(store_.Create(Utf8(target), "x").fault, FileFault::Exists);
+}
 
 // The record files are in the Western European ANSI code page of an Italian Windows (1252).
 struct TextCase {
