@@ -54,7 +54,7 @@ QStringList Items(const QListWidget& list) {
   return items;
 }
 
-QByteArray FileBytes(const QString& path) {
+QByteArray RecordFileBytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return "(missing)";
   return file.readAll();
@@ -419,8 +419,8 @@ void FrmMainTest::exitButtonSaysGoodbyeAndStoresTheRecord() {
     QTest::mouseClick(Window().windowHandle(), Qt::LeftButton, {}, CentreOf(QStringLiteral("cmdExit")));
   }
   QCOMPARE(Entries(rig_->log), journal);
-  QCOMPARE(FileBytes(RecordFile("aparidrop.txt")), scoreFile);
-  QCOMPARE(FileBytes(RecordFile("paridrop.txt")), nameFile);
+  QCOMPARE(RecordFileBytes(RecordFile("aparidrop.txt")), scoreFile);
+  QCOMPARE(RecordFileBytes(RecordFile("paridrop.txt")), nameFile);
 }
 
 void FrmMainTest::closeButtonEndsWithoutGoodbyeOrRecord_data() {
@@ -444,8 +444,8 @@ void FrmMainTest::closeButtonEndsWithoutGoodbyeOrRecord() {
   QVERIFY(Window().close());
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   QCOMPARE(Entries(rig_->log), QStringList{"end"});
-  QCOMPARE(FileBytes(RecordFile("aparidrop.txt")), QByteArray());
-  QCOMPARE(FileBytes(RecordFile("paridrop.txt")), QByteArray());
+  QCOMPARE(RecordFileBytes(RecordFile("aparidrop.txt")), QByteArray());
+  QCOMPARE(RecordFileBytes(RecordFile("paridrop.txt")), QByteArray());
 }
 
 // A screen reader must be able to say what every list, label and button is.
