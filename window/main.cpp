@@ -40,6 +40,9 @@ int main(int argc, char* argv[]) {
     case vellatro::SingleGame::Outcome::Unanswered:
       qInfo("Vellatro sembra gi\u00e0 aperto su questo schermo, ma non risponde: comincia un'altra partita.");
       break;
+    case vellatro::SingleGame::Outcome::Ending:
+      qInfo("La partita aperta su questo schermo sta finendo: ne comincia un'altra.");
+      break;
     case vellatro::SingleGame::Outcome::Holder:
     case vellatro::SingleGame::Outcome::Alone:
       break;
@@ -53,6 +56,8 @@ int main(int argc, char* argv[]) {
   vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},
                       frmMain);
   frmMain.Attach(game);
+  // Once the farewell has begun this game is closing: a launch then must play, not bring it forward.
+  single.AnswerWhile([&game] { return !game.State().exiting && !game.State().ended; });
   QObject::connect(&timer, &vellatro::QtTickTimer::Fired, &frmMain, [&game] { game.Tick(); });
 
   // The window's Load event: the name box and the greeting show before the window does.

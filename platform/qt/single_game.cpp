@@ -28,6 +28,9 @@ constexpr qsizetype kLongestScreenName = 32;
 
 const QByteArray kCall = "avanti\n";
 const QByteArray kAnswer = "ok\n";
+const QByteArray kEnding = "addio\n";
+// How often a game that started beside an ending one tries to take the lock over.
+constexpr int kTakeOverMs = 200;
 
 }  // namespace
 
@@ -110,6 +113,12 @@ SingleGame::Outcome SingleGame::Claim() {
       lock_.reset();
       return Outcome::Forwarded;
     }
+    // Its farewell may stay open for minutes: play now, and answer later launches once it has gone.
+    if (asked == Ask::Ending) {
+      connect(&takeOver_, &QTimer::timeout, this, &SingleGame::TakeOverLock);
+      takeOver_.start(kTakeOverMs);
+      return Outcome::Ending;
+    }
     // A game still starting may not listen yet: ask again until the two seconds are over.
     if (asked == Ask::NoAnswer || deadline.hasExpired()) break;
     QThread::msleep(50);
@@ -129,9 +138,23 @@ SingleGame::Ask SingleGame::AskRunningGame(int waitMs) {
   while (!other.canReadLine() && !deadline.hasExpired()) {
     if (!other.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) break;
   }
-  const bool answered = other.canReadLine() && other.readLine() == kAnswer;
+  const QByteArray answer = other.canReadLine() ? other.readLine() : QByteArray();
   other.abort();
-  return answered ? Ask::Answered : Ask::NoAnswer;
+  if (answer == kAnswer) return Ask::Answered;
+  if (answer == kEnding) return Ask::Ending;
+  return Ask::NoAnswer;
+}
+
+void SingleGame::TakeOverLock() {
+  if (lock_->tryLock()) {
+    takeOver_.stop();
+    Listen();
+    return;
+  }
+  if (lock_->error() != QLockFile::LockFailedError) {
+    takeOver_.stop();
+    lock_.reset();
+  }
 }
 
 bool SingleGame::Listen() {
@@ -151,8 +174,12 @@ bool SingleGame::Listen() {
           return;
         }
         if (caller->readLine() == kCall) {
-          emit CalledForward();
-          caller->write(kAnswer);
+          if (!playing_ || playing_()) {
+            emit CalledForward();
+            caller->write(kAnswer);
+          } else {
+            caller->write(kEnding);
+          }
           caller->flush();
         }
         caller->disconnectFromServer();
