@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the Windows launch tests: starting vellatro.exe as the icon would, and playing up to its window
 # as a child does. Needs exe_dir (the executable's folder), WINE64, the array pids and a function fail.
+# shellcheck disable=SC2154  # set by the script that sources this file
 
 active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'; }
 active_is() { [ "$(active)" = "$(printf '0x%x' "$1")" ]; }
