@@ -40,9 +40,6 @@ int main(int argc, char* argv[]) {
     case vellatro::SingleGame::Outcome::Unanswered:
       qInfo("Vellatro sembra gi\u00e0 aperto su questo schermo, ma non risponde: comincia un'altra partita.");
       break;
-    case vellatro::SingleGame::Outcome::Ending:
-      qInfo("La partita aperta su questo schermo sta finendo: ne comincia un'altra.");
-      break;
     case vellatro::SingleGame::Outcome::Holder:
     case vellatro::SingleGame::Outcome::Alone:
       break;

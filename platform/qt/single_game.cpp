@@ -29,8 +29,6 @@ constexpr qsizetype kLongestScreenName = 32;
 const QByteArray kCall = "avanti\n";
 const QByteArray kAnswer = "ok\n";
 const QByteArray kEnding = "addio\n";
-// How often a game that started beside an ending one tries to take the lock over.
-constexpr int kTakeOverMs = 200;
 
 }  // namespace
 
@@ -113,14 +111,10 @@ SingleGame::Outcome SingleGame::Claim() {
       lock_.reset();
       return Outcome::Forwarded;
     }
-    // Its farewell may stay open for minutes: play now, and answer later launches once it has gone.
-    if (asked == Ask::Ending) {
-      connect(&takeOver_, &QTimer::timeout, this, &SingleGame::TakeOverLock);
-      takeOver_.start(kTakeOverMs);
-      return Outcome::Ending;
-    }
+    // An ending game let the lock go before it answered: take it now.
+    if (asked == Ask::Ending && !deadline.hasExpired()) continue;
     // A game still starting may not listen yet: ask again until the two seconds are over.
-    if (asked == Ask::NoAnswer || deadline.hasExpired()) break;
+    if (asked != Ask::NoGame || deadline.hasExpired()) break;
     QThread::msleep(50);
   }
   lock_.reset();
@@ -145,16 +139,10 @@ SingleGame::Ask SingleGame::AskRunningGame(int waitMs) {
   return Ask::NoAnswer;
 }
 
-void SingleGame::TakeOverLock() {
-  if (lock_->tryLock()) {
-    takeOver_.stop();
-    Listen();
-    return;
-  }
-  if (lock_->error() != QLockFile::LockFailedError) {
-    takeOver_.stop();
-    lock_.reset();
-  }
+void SingleGame::LetGo() {
+  // Closed first: the socket's file is removed now, not later over the socket of the game that takes over.
+  server_.close();
+  if (lock_) lock_->unlock();
 }
 
 bool SingleGame::Listen() {
@@ -178,6 +166,7 @@ bool SingleGame::Listen() {
             emit CalledForward();
             caller->write(kAnswer);
           } else {
+            LetGo();
             caller->write(kEnding);
           }
           caller->flush();

@@ -7,14 +7,13 @@
 // carries the screen. A later launch on the same screen ends only once the running game has answered that
 // it comes forward; a game that does not answer within two seconds (stopped, hung, out of reach) gets a
 // second game beside it rather than a child with no window. A game whose exit has begun (its farewell or
-// congratulation shows) is about to close: it answers that it is ending, and the later launch plays and takes
-// the lock over as soon as that game has let it go.
+// congratulation shows) is about to close: called, it lets the lock and the socket go and says so, and the
+// later launch takes them and plays.
 
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -42,7 +41,6 @@ class SingleGame final : public QObject {
     Alone,       // no lock could be made or read here: it plays, answering nobody
     Unanswered,  // another copy holds the lock but gave no answer within two seconds: this one plays too
     Forwarded,   // the running game on this screen answered and comes forward: this copy must end
-    Ending,      // the running game answered that it is ending: this one plays, and holds the lock once free
   };
 
   SingleGame(const QString& runtimeFolder, const QString& screen);
@@ -57,8 +55,8 @@ class SingleGame final : public QObject {
   // The socket path fits in a Unix socket address: when it does not, no game can be reached or answer.
   bool SocketFits() const;
 
-  // Later launches are brought forward only while playing() is true; after that they are told that this game
-  // is ending, so that they play instead of leaving the child with a game that is closing.
+  // Later launches are brought forward only while playing() is true; after that the first one to call gets
+  // the lock and the socket, so that it plays instead of leaving the child with a game that is closing.
   void AnswerWhile(std::function<bool()> playing) { playing_ = std::move(playing); }
 
  signals:
@@ -69,14 +67,13 @@ class SingleGame final : public QObject {
   enum class Ask { Answered, Ending, NoAnswer, NoGame };
   Ask AskRunningGame(int waitMs);
   bool Listen();
-  void TakeOverLock();
+  void LetGo();
 
   QString lockPath_;
   QString socketPath_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer server_;
   std::function<bool()> playing_;
-  QTimer takeOver_;
 };
 
 // Raises and activates the box the program is showing, or else window.
