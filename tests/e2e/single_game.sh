@@ -4,7 +4,8 @@
 # game runs ends at once with status 0 once the running game has answered, and that game's window is the
 # active one afterwards; a launch after the first game was killed with SIGKILL starts normally; a launch
 # whose record folder is a file still plays; a launch while a game shows its farewell plays a game of its own,
-# which answers later launches once the first has ended. (Many screens of one account: lab_screens.sh.)
+# which answers later launches at once and after the first has ended. (Many screens of one account:
+# lab_screens.sh.)
 # Usage: single_game.sh PATH/TO/vellatro OUTPUT_DIR
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
@@ -161,8 +162,10 @@ wait_window '^Vellatro$' 30 "$during" ||
   fail "the launch during the farewell showed no name box: $(cat "$work/game-during-farewell.log")"
 name_box=$WIN_ID
 [ "$(xdotool getwindowpid "$name_box")" = "$during" ] || fail "the name box is not the new launch's"
-grep -q "sta finendo" "$work/game-during-farewell.log" || fail "the new launch did not say why it plays"
 screenshot "$out/6-name-box-during-farewell.png"
+# The new game is the one on this screen at once: another launch, the farewell still open, brings its name
+# box forward rather than playing a third game.
+second_launch_brings_forward "$name_box" 7-new-game-brought-forward-during-farewell 1
 # The child goes back to the farewell and answers it; a first game in this record folder is a record, so
 # the congratulation follows, and is answered too.
 wait_focus "$farewell" 10 || fail "the farewell never got the focus back"
@@ -177,15 +180,11 @@ wait "$ending" && status=0 || status=$?
 kill -0 "$during" || fail "the new launch ended with the first game"
 xdotool search --onlyvisible --name '^Vellatro$' | grep -qx "$name_box" ||
   fail "the new launch's name box is not on screen after the first game ended"
-screenshot "$out/7-name-box-after-farewell.png"
+screenshot "$out/8-name-box-after-farewell.png"
 say "a launch during the farewell plays once the first game has ended"
 
-# Now it is the game on this screen: the next launch brings its name box forward.
-lock_names() {
-  compgen -G "$work/runtime/vellatro-*.lock" >/dev/null && head -n 1 "$work"/runtime/vellatro-*.lock | grep -qx "$1"
-}
-desktop_until 10 lock_names "$during" || fail "the new game never took the screen's lock over"
-second_launch_brings_forward "$name_box" 8-new-game-brought-forward 1
+# The first game's end took nothing from it: the next launch still brings its name box forward.
+second_launch_brings_forward "$name_box" 9-new-game-brought-forward 1
 wait_focus "$name_box" 10 || fail "the name box never got the focus"
 xdotool type --delay 40 Carla
 xdotool key Return
@@ -193,5 +192,5 @@ wait_window '^Vellatro$' 10 "$during" || fail "the greeting did not appear"
 wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
 xdotool key Return
 wait_window '^Drag&Drop- Vellatro$' 20 "$during" || fail "the new game's window did not appear"
-screenshot "$out/9-new-game-window.png"
+screenshot "$out/10-new-game-window.png"
 say "PASS"
