@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A child ends a game and double-clicks the icon again while "Ciao a presto" shows, under Wine: the new
 # launch shows its own name box beside the ending game's farewell and keeps it once that game has answered
-# its last box and ended; the new game is then the one a later launch finds: that launch ends with status 0
-# and no box of its own.
+# its last box and ended; the new game is the one a further launch finds, while the farewell shows and after:
+# that launch ends with status 0 and no box of its own.
 # Usage: with-desktop.sh launch_during_farewell.sh WINDOWS_BUILD_DIR WINE_PREFIX OUTPUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,6 +51,19 @@ name_box=$WIN_ID
 [ "$(xdotool getwindowpid "$name_box")" = "$during" ] || fail "the name box is not the new launch's"
 screenshot "$out/win32-farewell-1-name-box-beside-farewell.png"
 
+# launch_reaches_new_game PLACE: a further launch ends with status 0 and no box of its own: it found the new
+# game, whose window handled its call.
+launch_reaches_new_game() {
+  local status=0
+  (cd "$exe_dir" && timeout 60 "$WINE64" vellatro.exe) >"$work/further.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "a launch $1 ended with status $status"
+  [ "$(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null | wc -l)" -le 1 ] ||
+    fail "a launch $1 showed a box of its own"
+  kill -0 "$during" || fail "the new game ended after a launch $1"
+}
+# Already the game: a further launch, the farewell still open, reaches it rather than playing a third one.
+launch_reaches_new_game "during the farewell"
+
 # Back to the farewell, answered by a key; then any box the first game still shows (a congratulation when
 # the prefix held no record yet), until it has ended.
 wait_focus "$farewell" 10 || fail "the farewell never got the focus back"
@@ -71,12 +84,8 @@ xdotool search --onlyvisible --name '^Vellatro$' | grep -qx "$name_box" ||
 screenshot "$out/win32-farewell-2-name-box-after-farewell.png"
 echo "a launch during the farewell plays once the first game has ended"
 
-# Now it is the game: a later launch reaches it and ends, showing nothing of its own.
-status=0
-(cd "$exe_dir" && timeout 60 "$WINE64" vellatro.exe) >"$work/later.log" 2>&1 || status=$?
-[ "$status" -eq 0 ] || fail "the later launch ended with status $status"
-[ "$(xdotool search --onlyvisible --name '^Vellatro$' 2>/dev/null | wc -l)" -le 1 ] ||
-  fail "the later launch showed a box of its own"
+# The first game's end took nothing from it: a later launch still reaches it.
+launch_reaches_new_game "after the first game ended"
 wait_focus "$name_box" 10 || fail "the name box never got the focus"
 xdotool type --delay 80 "Bice"
 xdotool key Return
