@@ -53,6 +53,8 @@ int main(int argc, char* argv[]) {
   vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},
                       frmMain);
   frmMain.Attach(game);
+  // Once the farewell has begun this game is closing: a launch then must play, not bring it forward.
+  single.AnswerWhile([&game] { return !game.State().exiting && !game.State().ended; });
   QObject::connect(&timer, &vellatro::QtTickTimer::Fired, &frmMain, [&game] { game.Tick(); });
 
   // The window's Load event: the name box and the greeting show before the window does.

@@ -28,6 +28,7 @@ constexpr qsizetype kLongestScreenName = 32;
 
 const QByteArray kCall = "avanti\n";
 const QByteArray kAnswer = "ok\n";
+const QByteArray kEnding = "addio\n";
 
 }  // namespace
 
@@ -110,8 +111,10 @@ SingleGame::Outcome SingleGame::Claim() {
       lock_.reset();
       return Outcome::Forwarded;
     }
+    // An ending game let the lock go before it answered: take it now.
+    if (asked == Ask::Ending && !deadline.hasExpired()) continue;
     // A game still starting may not listen yet: ask again until the two seconds are over.
-    if (asked == Ask::NoAnswer || deadline.hasExpired()) break;
+    if (asked != Ask::NoGame || deadline.hasExpired()) break;
     QThread::msleep(50);
   }
   lock_.reset();
@@ -129,9 +132,17 @@ SingleGame::Ask SingleGame::AskRunningGame(int waitMs) {
   while (!other.canReadLine() && !deadline.hasExpired()) {
     if (!other.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) break;
   }
-  const bool answered = other.canReadLine() && other.readLine() == kAnswer;
+  const QByteArray answer = other.canReadLine() ? other.readLine() : QByteArray();
   other.abort();
-  return answered ? Ask::Answered : Ask::NoAnswer;
+  if (answer == kAnswer) return Ask::Answered;
+  if (answer == kEnding) return Ask::Ending;
+  return Ask::NoAnswer;
+}
+
+void SingleGame::LetGo() {
+  // Closed first: the socket's file is removed now, not later over the socket of the game that takes over.
+  server_.close();
+  if (lock_) lock_->unlock();
 }
 
 bool SingleGame::Listen() {
@@ -151,8 +162,13 @@ bool SingleGame::Listen() {
           return;
         }
         if (caller->readLine() == kCall) {
-          emit CalledForward();
-          caller->write(kAnswer);
+          if (!playing_ || playing_()) {
+            emit CalledForward();
+            caller->write(kAnswer);
+          } else {
+            LetGo();
+            caller->write(kEnding);
+          }
           caller->flush();
         }
         caller->disconnectFromServer();

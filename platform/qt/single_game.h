@@ -6,13 +6,17 @@
 // live in the user's runtime folder, which is local to the computer and emptied at logout, and their name
 // carries the screen. A later launch on the same screen ends only once the running game has answered that
 // it comes forward; a game that does not answer within two seconds (stopped, hung, out of reach) gets a
-// second game beside it rather than a child with no window.
+// second game beside it rather than a child with no window. A game whose exit has begun (its farewell or
+// congratulation shows) is about to close: called, it lets the lock and the socket go and says so, and the
+// later launch takes them and plays.
 
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -51,19 +55,25 @@ class SingleGame final : public QObject {
   // The socket path fits in a Unix socket address: when it does not, no game can be reached or answer.
   bool SocketFits() const;
 
+  // Later launches are brought forward only while playing() is true; after that the first one to call gets
+  // the lock and the socket, so that it plays instead of leaving the child with a game that is closing.
+  void AnswerWhile(std::function<bool()> playing) { playing_ = std::move(playing); }
+
  signals:
   // Another launch on this screen asked for the game: its window, or the box it shows, should come forward.
   void CalledForward();
 
  private:
-  enum class Ask { Answered, NoAnswer, NoGame };
+  enum class Ask { Answered, Ending, NoAnswer, NoGame };
   Ask AskRunningGame(int waitMs);
   bool Listen();
+  void LetGo();
 
   QString lockPath_;
   QString socketPath_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer server_;
+  std::function<bool()> playing_;
 };
 
 // Raises and activates the box the program is showing, or else window.

@@ -76,16 +76,22 @@ bool BringRunningGameForward(const wchar_t* windowClass, DWORD timeoutMs) {
     Sleep(50);
     window = FindWindowW(windowClass, nullptr);
   }
-  if (window == nullptr) return false;
-  DWORD game = 0;
-  GetWindowThreadProcessId(window, &game);
-  // This launch came from the player, so it may hand the foreground over to the running game.
-  AllowSetForegroundWindow(game);
-  // Sent, not posted: only a game whose window handled the call has come forward. A hung or stopped one is
-  // not waited for past the deadline.
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutW(window, ComeForwardMessage(), 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             std::max<DWORD>(left(), 1), &result) != 0;
+  // A game that is ending may stand beside one that started during its farewell: each is asked in turn.
+  for (; window != nullptr; window = FindWindowExW(nullptr, window, windowClass, nullptr)) {
+    DWORD game = 0;
+    GetWindowThreadProcessId(window, &game);
+    // This launch came from the player, so it may hand the foreground over to the running game.
+    AllowSetForegroundWindow(game);
+    // Sent, not posted: only a game whose window handled the call has come forward. A hung or stopped one is
+    // not waited for past the deadline.
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, ComeForwardMessage(), 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                            std::max<DWORD>(left(), 1), &result) != 0 &&
+        static_cast<LRESULT>(result) == kCameForward) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vellatro

@@ -3,7 +3,9 @@
 # One game per screen, tried as a child who double-clicks twice would: a second launch on the screen while a
 # game runs ends at once with status 0 once the running game has answered, and that game's window is the
 # active one afterwards; a launch after the first game was killed with SIGKILL starts normally; a launch
-# whose record folder is a file still plays. (Many screens of one account: lab_screens.sh.)
+# whose record folder is a file still plays; a launch while a game shows its farewell plays a game of its own,
+# which answers later launches at once and after the first has ended. (Many screens of one account:
+# lab_screens.sh.)
 # Usage: single_game.sh PATH/TO/vellatro OUTPUT_DIR
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
@@ -143,4 +145,52 @@ xdotool key Return
 wait_window '^Drag&Drop- Vellatro$' 20 "$spoilt" || fail "the window did not show with the folder spoilt"
 screenshot "$out/5-spoilt-window.png"
 kill -0 "$spoilt" || fail "the game ended with the folder spoilt"
+kill -9 "$spoilt"
+wait "$spoilt" 2>/dev/null || true
+
+# --- A launch during the farewell plays its own game ---------------------------------------------------
+# The child ends a game by Alt+X and double-clicks the icon again while "Ciao a presto" shows.
+launch "$work/farewell" ending
+ending=$GAME_PID
+play_to_window "$ending"
+xdotool key alt+x
+wait_window '^Data ' 10 "$ending" || fail "Alt+X did not bring the farewell"
+farewell=$WIN_ID
+launch "$work/farewell" during-farewell
+during=$GAME_PID
+wait_window '^Vellatro$' 30 "$during" ||
+  fail "the launch during the farewell showed no name box: $(cat "$work/game-during-farewell.log")"
+name_box=$WIN_ID
+[ "$(xdotool getwindowpid "$name_box")" = "$during" ] || fail "the name box is not the new launch's"
+screenshot "$out/6-name-box-during-farewell.png"
+# The new game is the one on this screen at once: another launch, the farewell still open, brings its name
+# box forward rather than playing a third game.
+second_launch_brings_forward "$name_box" 7-new-game-brought-forward-during-farewell 1
+# The child goes back to the farewell and answers it; a first game in this record folder is a record, so
+# the congratulation follows, and is answered too.
+wait_focus "$farewell" 10 || fail "the farewell never got the focus back"
+xdotool key Return
+wait_window '^Vellatro$' 10 "$ending" || fail "the congratulation did not appear"
+[ "$(xdotool getwindowpid "$WIN_ID")" = "$ending" ] || fail "the box after the farewell is not the first game's"
+wait_focus "$WIN_ID" 10 || fail "the congratulation never got the focus"
+xdotool key Return
+desktop_until 10 sh -c "! kill -0 $ending" || fail "the first game did not end after its last box"
+wait "$ending" && status=0 || status=$?
+[ "$status" -eq 0 ] || fail "the first game ended with status $status"
+kill -0 "$during" || fail "the new launch ended with the first game"
+xdotool search --onlyvisible --name '^Vellatro$' | grep -qx "$name_box" ||
+  fail "the new launch's name box is not on screen after the first game ended"
+screenshot "$out/8-name-box-after-farewell.png"
+say "a launch during the farewell plays once the first game has ended"
+
+# The first game's end took nothing from it: the next launch still brings its name box forward.
+second_launch_brings_forward "$name_box" 9-new-game-brought-forward 1
+wait_focus "$name_box" 10 || fail "the name box never got the focus"
+xdotool type --delay 40 Carla
+xdotool key Return
+wait_window '^Vellatro$' 10 "$during" || fail "the greeting did not appear"
+wait_focus "$WIN_ID" 10 || fail "the greeting never got the focus"
+xdotool key Return
+wait_window '^Drag&Drop- Vellatro$' 20 "$during" || fail "the new game's window did not appear"
+screenshot "$out/10-new-game-window.png"
 say "PASS"

@@ -150,8 +150,10 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   static const UINT comeForward = ComeForwardMessage();
   if (message == comeForward) {
+    // Once the farewell has begun this game is closing: the launch that called must play instead.
+    if (game_ != nullptr && (game_->State().exiting || game_->State().ended)) return 0;
     BringToFront(window_);
-    return 0;
+    return kCameForward;
   }
   switch (message) {
     case WM_TIMER:
