@@ -133,5 +133,34 @@ TEST_F(ExitLockTest, TheErrorBoxOpensOnceTheLockIsReleased) {
   EXPECT_EQ(log.back(), "end");
 }
 
+// Start-up completes a write cut short only under the lock: without it another computer's exit may be
+// writing that very pair. It then shows the pending pair as the record, and leaves the files as they are.
+struct StartCase {
+  const char* name;
+  bool lockHad;
+  std::string scoreAfter;
+  bool pendingAfter;
+};
+
+class StartUnderLockTest : public ExitLockTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUnderLockTest, CompletesAPendingPairOnlyUnderTheLock) {
+  StoreRecord("4\r\n", "Luca\r\n");
+  WriteBytes(RecordFile(kPendingFile), "20\r\nBea\r\n");
+  lockStore.available = GetParam().lockHad;
+  const LoadedRecord loaded = LoadRecord(lockStore, RecordFile(""));
+  EXPECT_TRUE(loaded.problems.empty());
+  EXPECT_EQ(loaded.scoreText, "20\r\n");
+  EXPECT_EQ(loaded.holderText, "Bea\r\n");
+  EXPECT_EQ(Count("lock:" + std::string(kLockFile)), 1);
+  EXPECT_EQ(Bytes(RecordFile(kScoreFile)), GetParam().scoreAfter);
+  EXPECT_EQ(std::filesystem::exists(RecordFile(kPendingFile)), GetParam().pendingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, StartUnderLockTest,
+                         ::testing::Values(StartCase{"lock_had", true, "20\r\n", false},
+                                           StartCase{"lock_not_had", false, "4\r\n", true}),
+                         CaseName());
+
 }  // namespace
 }  // namespace vellatro::testing
