@@ -49,7 +49,7 @@ std::string HostName() {
 
 FileLook PosixFileStore::Look(const std::string& path) {
   struct stat seen {};
-  if (::stat(path.c_str(), &seen) != 0) return {Errno(errno)};
+  if (::stat(path.c_str(), &seen) != 0) return {Errno(errno), FileKind::Absent, 0, 0};
   FileLook look;
   look.kind = S_ISREG(seen.st_mode)   ? FileKind::Regular
               : S_ISDIR(seen.st_mode) ? FileKind::Folder
@@ -61,7 +61,7 @@ FileLook PosixFileStore::Look(const std::string& path) {
 
 FileBytes PosixFileStore::Read(const std::string& path, std::uint64_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {Errno(errno)};
+  if (fd < 0) return {Errno(errno), {}};
   FileBytes read;
   std::string& bytes = read.bytes;
   bytes.resize(static_cast<std::size_t>(limit) + 1);

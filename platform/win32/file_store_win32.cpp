@@ -142,7 +142,7 @@ FileResult Win32FileStore::ReplaceFile(const std::string& path, const std::strin
 FileLook Win32FileStore::Look(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(win32::ToWide(path).c_str(), GetFileExInfoStandard, &data) == FALSE) {
-    return {Failure(GetLastError())};
+    return {Failure(GetLastError()), FileKind::Absent, 0, 0};
   }
   FileLook look;
   look.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder
@@ -160,7 +160,7 @@ FileBytes Win32FileStore::Read(const std::string& path, std::uint64_t limit) {
   Handle file(CreateFileW(win32::ToWide(path).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return {Failure(GetLastError())};
+  if (!file.Valid()) return {Failure(GetLastError()), {}};
   FileBytes read;
   read.bytes.resize(static_cast<std::size_t>(limit) + 1);
   std::size_t got = 0;
@@ -168,7 +168,7 @@ FileBytes Win32FileStore::Read(const std::string& path, std::uint64_t limit) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(read.bytes.size() - got, 1U << 20U));
     DWORD done = 0;
     if (ReadFile(file.Get(), read.bytes.data() + got, chunk, &done, nullptr) == FALSE) {
-      return {Failure(GetLastError())};
+      return {Failure(GetLastError()), {}};
     }
     if (done == 0) break;
     got += done;
@@ -261,6 +261,9 @@ std::string WindowsErrorReason(unsigned long error) {
       return "il file non esiste";
     case ERROR_PATH_NOT_FOUND:
       return "la cartella non esiste";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return "un file occupa il posto di una cartella";
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return "il file è in uso da un altro programma";

@@ -216,7 +216,8 @@ TEST_F(RecordFaultsTest, AScoreFileThatCannotBeLookedAtIsNeverReplaced) {
    public:
     explicit Unreadable(std::string path) : path_(std::move(path)) {}
     FileLook Look(const std::string& path) override {
-      if (path == path_) return {FileFailure(std::make_error_code(std::errc::io_error))};
+      if (path == path_)
+        return {FileFailure(std::make_error_code(std::errc::io_error)), FileKind::Absent, 0, 0};
       return ForwardingStore::Look(path);
     }
     void Pause(int) override {}

@@ -49,7 +49,7 @@ class FaultingStore final : public ForwardingStore {
   FaultingStore(int failAt, Fault fault) : failAt_(failAt), fault_(fault) {}
 
   FileLook Look(const std::string& path) override {
-    if (auto failure = Next(path)) return {*failure};
+    if (auto failure = Next(path)) return {*failure, FileKind::Absent, 0, 0};
     return ForwardingStore::Look(path);
   }
   FileBytes Read(const std::string& path, std::uint64_t limit) override {
