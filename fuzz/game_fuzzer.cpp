@@ -191,7 +191,7 @@ struct Event {
   KeyStroke stroke;
   int rows = 8;
   float draw = 0.0F;
-  int target = 0;  // a record change: 0 score, 1 name, 2 pending, 3 the folder, 4 a passing fault
+  int target = 0;      // a record change: 0 score, 1 name, 2 pending, 3 the folder, 4 a passing fault
   int faultAhead = 1;  // a passing fault: on the file operation this many ahead
   FileSpec file;
   FolderKind folder = FolderKind::Folder;
