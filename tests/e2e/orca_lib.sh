@@ -57,6 +57,8 @@ orca_start() {
   rm -f "$out/orca.debug"
   E2E_KEEP+=("$speech")
   mkdir -p "$work/prefs"
+  # Orca refuses to start while another of the same user runs, whatever its bus: another test's ends first.
+  desktop_until 300 sh -c "! pgrep -u $(id -u) -x orca" || fail "another Orca has been running for 5 minutes"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
   desktop_track "$!"
   # No speech server is needed, nor a braille display: Orca's debug file holds what it would say. Orca writes
