@@ -73,8 +73,11 @@ fuzzing() { scripts/fuzz.sh 20; }
 
 web_build() { scripts/build-web.sh; }
 
-# The page in Debian's Chromium, its zip included.
-web_tests() { tests/web/run.sh; }
+# The page in Debian's Chromium, its zip included; then played by keys with Orca listening.
+web_tests() {
+  tests/web/run.sh
+  tests/web/orca_page.sh
+}
 
 every_test() { ctest --preset default -j2; }
 

@@ -181,12 +181,14 @@ struct Button {
   ButtonPicture picture;
 };
 
+// Its name starts with the caption a speech-input user reads aloud to press it.
+inline constexpr const char* kExitName = "Exit, esci dal gioco";
 // The trailing space is part of it.
 inline constexpr const char* kExitTooltip = "Ti prego resta ancora, forse riuscirai a farmi uscire ";
 inline constexpr auto kExit = Button{"cmdExit",          At(7560, 120, 1815, 975),
                                      0xFFC080,           "E&xit",
                                      Points(8.25, true), kExitTooltip,
-                                     "Esci dal gioco",   {Picture::NoEntry, kIconSide, kIconSide, false}};
+                                     kExitName,          {Picture::NoEntry, kIconSide, kIconSide, false}};
 inline constexpr auto kNewNumbers =
     Button{"Command2",     At(6960, 6360, 1935, 975),
            0x00FF00,       "Nuovi numeri",

@@ -50,7 +50,7 @@ export const texts = {
   numbers: 'Numeri da smistare',
   divisible: 'Numeri divisibili per 3',
   notDivisible: 'Numeri non divisibili per 3',
-  exit: 'Esci dal gioco',
+  exit: 'Exit, esci dal gioco',
 };
 
 // A browser and one context per test, closed when it ends; failures leave a picture of the page.

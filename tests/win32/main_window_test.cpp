@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, EveryControlHasAnItalianNameForScreenReaders) {
   EXPECT_EQ(annotation(List(ListId::Numbers)), Names("Numeri da smistare", texts::kNumbersKeys));
   EXPECT_EQ(annotation(List(ListId::Divisible)), Names("Numeri divisibili per 3", ""));
   EXPECT_EQ(annotation(List(ListId::NotDivisible)), Names("Numeri non divisibili per 3", ""));
-  EXPECT_EQ(annotation(window_->ExitButton()), Names("Esci dal gioco", layout::kExitTooltip));
+  EXPECT_EQ(annotation(window_->ExitButton()), Names("Exit, esci dal gioco", layout::kExitTooltip));
   EXPECT_EQ(annotation(window_->NewNumbersButton()), Names("Nuovi numeri", ""));
   // A label's name is its text; one showing a text of the game says in its description what it is.
   EXPECT_EQ(annotation(window_->TextHandle(TextId::Clock)), Names("", "Tempo restante"));

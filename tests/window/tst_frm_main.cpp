@@ -465,6 +465,22 @@ void FrmMainTest::everyControlHasAnItalianAccessibleName() {
   QCOMPARE(Control(QStringLiteral("Label12"))->accessibleName(), QString::fromUtf8("Il record è di"));
 }
 
+// Speech input presses a button by the words it shows: each button's name starts with its caption.
+void FrmMainTest::eachButtonsNameStartsWithItsCaption() {
+  Start();
+  const QList<QPair<QString, QString>> names{
+      {QStringLiteral("cmdExit"), QStringLiteral("Exit, esci dal gioco")},
+      {QStringLiteral("Command2"), QStringLiteral("Nuovi numeri")},
+  };
+  for (const auto& [name, accessible] : names) {
+    auto* button = qobject_cast<QAbstractButton*>(Control(name));
+    QVERIFY2(button != nullptr, qPrintable(name));
+    QCOMPARE(button->accessibleName(), accessible);
+    const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+    QVERIFY2(accessible.startsWith(caption), qPrintable(name + ": " + caption));
+  }
+}
+
 // ---- Playing without the mouse
 // ------------------------------------------------------------------------------
 

@@ -40,6 +40,7 @@ class FrmMainTest : public QObject {
   void closeButtonEndsWithoutGoodbyeOrRecord_data();
   void closeButtonEndsWithoutGoodbyeOrRecord();
   void everyControlHasAnItalianAccessibleName();
+  void eachButtonsNameStartsWithItsCaption();
 
   // Playing without the mouse: keys, a screen reader, a finger.
   void windowShowsActiveWithTheFocusOnTheNumbers();

@@ -20,9 +20,9 @@
 //   holding its text alone; what a game text is, for a screen reader, is a hidden span just before it), the
 //   buttons #cmdExit and #Command2 (hidden while not offered), the pictures #picIcon0 ... #picIcon10 (hidden
 //   ones have the hidden attribute). The hand that follows a drag is #mano-drag.
-// - Every box is a <dialog class="box"> opened with showModal(), role dialog (alertdialog for the
-//   critical ones), named by its title (.box-title) and described by its prompt (.box-prompt); data-box
-//   holds its number, data-kind "plain", "critical" or "name". The name box has the text field
+// - Every box is a <dialog class="box"> opened with showModal(), role alertdialog (dialog for the name box),
+//   named by its title (.box-title) and described by its prompt (.box-prompt); data-box holds its number,
+//   data-kind "plain", "critical" or "name". The name box has the text field
 //   #box-N-text and the buttons "OK" and "Annulla"; the others one "OK". A box closed leaves the DOM.
 // - Announcements are <p> elements added to the live region #annunci.
 // - Sounds: each start is pushed to Vellatro.sounds as {name, at} (at: performance.now()), and goes through
@@ -313,7 +313,9 @@ var Vellatro = (function () {
       class: "box", id: "box-" + id, "data-box": String(id), "data-kind": boxKinds[kind],
       "aria-labelledby": "box-" + id + "-title", "aria-describedby": "box-" + id + "-prompt",
     }, doc.body);
-    if (kind === 1) box.setAttribute("role", "alertdialog");
+    // A box with one OK is a message, read out whole the moment it opens. As a plain dialog Chromium first
+    // moves its caret into the title, so Orca takes the box as entered already and says only "OK".
+    if (kind !== 2) box.setAttribute("role", "alertdialog");
     el("div", { class: "box-title", id: "box-" + id + "-title", text: title }, box);
     const form = el("form", { method: "dialog", class: "box-body" }, box);
     const line = el("div", { class: "box-line" }, form);

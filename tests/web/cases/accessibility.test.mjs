@@ -33,12 +33,6 @@ async function audit(page, where, t) {
         t.diagnostic(`${where}: design contrast ${node.target[0]} ${fg} on ${bg} = ${data.contrastRatio}:1`);
         continue;
       }
-      // The issue names Exit "Esci dal gioco" while the design's caption reads "Exit": the name cannot hold
-      // the caption's word, which a speech-input user might say.
-      if (violation.id === 'label-content-name-mismatch' && String(node.target[0]) === '#cmdExit') {
-        t.diagnostic(`${where}: Exit's name "${texts.exit}" does not hold its caption "Exit" (both fixed)`);
-        continue;
-      }
       unexpected.push(`${violation.id} ${node.target.join(' ')}: ${node.failureSummary?.split('\n').join(' ')}`);
     }
   }
