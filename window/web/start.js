@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's first script, in JavaScript every browser reads: it starts the program only where the browser
+// has what the page needs, and only from one build: an update the service worker has installed while an
+// older page played takes over first, so that nothing of the two builds is ever mixed.
+(function () {
+  "use strict";
+  var program = document.getElementById("vellatro-program");
+
+  function tooOld() {
+    try {
+      return !(typeof Promise === "function" && typeof WebAssembly === "object" &&
+        typeof WebAssembly.instantiate === "function" && typeof HTMLDialogElement === "function" &&
+        typeof HTMLDialogElement.prototype.showModal === "function" && typeof window.PointerEvent === "function" &&
+        typeof Element.prototype.setPointerCapture === "function");
+    } catch (error) {
+      return true;
+    }
+  }
+
+  function run() {
+    var script = document.createElement("script");
+    if (program) {
+      // The single file: the program is inside it, kept as text until now.
+      script.text = program.textContent;
+    } else {
+      script.src = "vellatro.js";
+      script.async = false;
+    }
+    document.body.appendChild(script);
+  }
+
+  if (tooOld()) {
+    document.documentElement.setAttribute("data-state", "too-old");
+    var line = document.createElement("p");
+    line.id = "troppo-vecchio";
+    line.textContent = "Questo browser \u00e8 troppo vecchio per il gioco: aggiornalo o usane un altro.";
+    document.body.appendChild(line);
+    return;
+  }
+
+  var workers = navigator.serviceWorker;
+  if (program || !workers || !workers.controller || !/^https?:$/.test(location.protocol)) {
+    run();
+    return;
+  }
+  var started = false;
+  function once(then) {
+    return function () {
+      if (started) return;
+      started = true;
+      then();
+    };
+  }
+  // The reload asks the new worker for the new page; a worker that does not answer leaves the old build to
+  // play whole.
+  var reload = once(function () { location.reload(); });
+  var playOld = once(run);
+  workers.getRegistration().then(function (registration) {
+    var waiting = registration && registration.waiting;
+    if (!waiting) {
+      playOld();
+      return;
+    }
+    workers.addEventListener("controllerchange", reload);
+    setTimeout(playOld, 3000);
+    waiting.postMessage("take-over");
+  }, playOld);
+})();
