@@ -98,8 +98,7 @@ cp assets/divieto.svg assets/nuovi.svg assets/farfalla.svg assets/mano.svg asset
 cp assets/png/cubes-128.png assets/png/cubes-256.png "$out/"
 sed "s/@VERSION@/$version/" window/web/manifest.webmanifest >"$out/manifest.webmanifest"
 
-head='<link rel="preload" href="vellatro.wasm" as="fetch" type="application/wasm" crossorigin>
-<link rel="manifest" href="manifest.webmanifest">
+head='<link rel="manifest" href="manifest.webmanifest">
 <link rel="icon" href="cubes.svg" type="image/svg+xml">
 <link rel="stylesheet" href="page.css">'
 python3 - "$out" "$work" "$version" "$head" <<'PY'

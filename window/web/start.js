@@ -23,6 +23,14 @@
       // The single file: the program is inside it, kept as text until now.
       script.text = program.textContent;
     } else {
+      // The .wasm is fetched beside the program, not after it, and only where it will run.
+      var preload = document.createElement("link");
+      preload.rel = "preload";
+      preload.href = "vellatro.wasm";
+      preload.as = "fetch";
+      preload.type = "application/wasm";
+      preload.crossOrigin = "anonymous";
+      document.head.appendChild(preload);
       script.src = "vellatro.js";
       script.async = false;
     }
