@@ -45,3 +45,16 @@ for (const feature of missing) {
     assert.deepEqual(errors, []);
   });
 }
+
+test('with everything there, each of the three starts the game', { timeout: 60_000 }, async (t) => {
+  const url = await web.pageUrl(t);
+  const { context, page, errors } = await web.open(t);
+  await context.route((u) => u.protocol === 'file:' && u.pathname.endsWith('/vellatro-single.html'),
+    (route) => route.continue());
+  for (const each of pages) {
+    await page.goto(each.at(url));
+    await web.box(page, web.texts.appTitle).getByText(web.texts.askName, { exact: true }).waitFor();
+    assert.equal(await page.locator('#troppo-vecchio').count(), 0, each.name);
+  }
+  assert.deepEqual(errors, []);
+});
