@@ -563,7 +563,7 @@ var Vellatro = (function () {
       sounds.push({ name: name, at: performance.now() });
     }
     function load(name) {
-      if (!context) return;
+      if (!context) return Promise.resolve();
       let bytes;
       if (embedded) {
         const text = atob(embedded.sounds[name]);
@@ -579,6 +579,7 @@ var Vellatro = (function () {
           return buffer;
         })
         .catch(function () { return null; });
+      return buffers[name];
     }
     try {
       context = Context ? new Context() : null;
@@ -586,14 +587,14 @@ var Vellatro = (function () {
       context = null;
     }
     // Fetched and decoded once the name box shows, so that nothing delays the program's start.
-    ready.then(function () {
-      load("laser.wav");
-      load("esplosi.wav");
+    const loaded = ready.then(function () {
+      return Promise.all([load("laser.wav"), load("esplosi.wav")]);
     });
     // A sound belongs to its move: one that cannot start now (no gesture yet, a screen locked, a buffer
     // still decoding past this) is dropped, never heard late over another move.
     const kLateMs = 150;
     return {
+      loaded: loaded,
       play: function (name) {
         if (!context || !buffers[name] || !running()) return;
         if (decoded[name]) {
@@ -716,13 +717,16 @@ var Vellatro = (function () {
   // Installable and offline where the browser allows a service worker: https or localhost.
   if ("serviceWorker" in navigator && (location.protocol === "https:" || location.protocol === "http:") &&
       !embedded) {
-    // The worker's own script is always asked of the server: an update is seen at the next load.
-    const register = function () {
-      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(function () {});
-    };
-    // start.js may have run the program after the page's load.
-    if (doc.readyState === "complete") register();
-    else window.addEventListener("load", register);
+    // Registered once the page has all it will fetch (its files, pictures and sounds): a new build's worker
+    // that takes over then and drops the old cache can never give this page a file of the other build. Its
+    // own script is always asked of the server, so an update is seen at each load.
+    const pageLoaded = new Promise(function (resolve) {
+      if (doc.readyState === "complete") resolve();
+      else window.addEventListener("load", resolve);
+    });
+    Promise.all([pageLoaded, audio.loaded]).then(function () {
+      return navigator.serviceWorker.register("sw.js", { updateViaCache: "none" });
+    }).catch(function () {});
   }
 
   return {

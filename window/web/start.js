@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's first script, in JavaScript every browser reads: it starts the program only where the browser
-// has what the page needs, and only from one build: an update the service worker has installed while an
-// older page played takes over first, so that nothing of the two builds is ever mixed.
+// has what the page needs.
 (function () {
   "use strict";
   var program = document.getElementById("vellatro-program");
@@ -46,31 +45,5 @@
     return;
   }
 
-  var workers = navigator.serviceWorker;
-  if (program || !workers || !workers.controller || !/^https?:$/.test(location.protocol)) {
-    run();
-    return;
-  }
-  var started = false;
-  function once(then) {
-    return function () {
-      if (started) return;
-      started = true;
-      then();
-    };
-  }
-  // The reload asks the new worker for the new page; a worker that does not answer leaves the old build to
-  // play whole.
-  var reload = once(function () { location.reload(); });
-  var playOld = once(run);
-  workers.getRegistration().then(function (registration) {
-    var waiting = registration && registration.waiting;
-    if (!waiting) {
-      playOld();
-      return;
-    }
-    workers.addEventListener("controllerchange", reload);
-    setTimeout(playOld, 3000);
-    waiting.postMessage("take-over");
-  }, playOld);
+  run();
 })();

@@ -2,8 +2,9 @@
 // Keeps the page's own files, so that it plays with no network once it has been opened over https or from
 // localhost (browsers run service workers nowhere else). Nothing outside the page's folder is fetched.
 // The cache is named by a hash of the files (window/web/write_sw.py), so a new build is a new worker with
-// a cache of its own: it fills it whole while the old page plays on, and takes over when the next page
-// starts (start.js asks it to), before anything of the old build runs.
+// a cache of its own: it fills it whole, takes over and drops the old cache. A page registers its worker
+// only once it has fetched all it will ever fetch (page.js), so a page of the old build never asks the new
+// worker for a file: it plays on whole, and the next load is the new build whole.
 "use strict";
 const CACHE = "vellatro-@HASH@";
 const FILES = ["@FILES@"];
@@ -11,11 +12,8 @@ const FILES = ["@FILES@"];
 self.addEventListener("install", (event) => {
   // Straight from the server: a file the browser's HTTP cache still holds may be the old build's.
   event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((url) => new Request(url, { cache: "reload" })))));
-});
-
-self.addEventListener("message", (event) => {
-  if (event.data === "take-over") self.skipWaiting();
+    cache.addAll(FILES.map((url) => new Request(url, { cache: "reload" }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {
