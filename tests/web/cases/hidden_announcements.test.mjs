@@ -58,7 +58,7 @@ test('announcements wait while the page is hidden, the latest of each kind said 
     });
     await page.clock.install();
     await web.startGame(page, url, 'Lia');
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 100));
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     for (const { hidden, said } of rows) {
       const before = await page.evaluate(() => window.__said.length);
       await setHidden(page, true);
