@@ -86,3 +86,35 @@ for (const { how, gesture } of stops) {
       assert.deepEqual(errors, []);
     });
 }
+
+// A sound whose wave is still being decoded when its move comes is dropped too: it would come seconds late.
+test('a move while its sound is still decoding is silent, and the next one sounds', { timeout: 90_000 }, async (t) => {
+  const url = await web.pageUrl(t);
+  const { context, page, errors } = await web.open(t);
+  await web.watchPage(context);
+  await watchAudio(context);
+  await context.addInitScript(() => {
+    // Decoding held until the test lets it go, as on a slow tablet.
+    const decode = BaseAudioContext.prototype.decodeAudioData;
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    window.__releaseDecoding = release;
+    BaseAudioContext.prototype.decodeAudioData = function (...args) {
+      return released.then(() => decode.apply(this, args));
+    };
+  });
+  await web.startGame(page, url, 'Ada');
+  await page.waitForFunction(() => window.__audio.state === 'running');
+  await rightMove(page);
+  await page.waitForFunction(() => document.querySelector('#Lblpunteggio').textContent === '1');
+  // Decoded well after the move: later than the moment of grace the page gives a wave still decoding.
+  await new Promise((resolve) => setTimeout(resolve, 600));
+  await page.evaluate(() => window.__releaseDecoding());
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal(await started(page), 0, 'the move\'s sound was not started once decoded');
+  await rightMove(page);
+  await page.waitForFunction(() => window.__vellatroLog.filter((e) => e.what === 'sound').length === 1, null,
+    { timeout: 5000 });
+  assert.deepEqual(await page.evaluate(() => window.Vellatro.sounds.map((s) => s.name)), ['laser.wav']);
+  assert.deepEqual(errors, []);
+});
