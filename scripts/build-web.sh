@@ -98,8 +98,7 @@ cp assets/divieto.svg assets/nuovi.svg assets/farfalla.svg assets/mano.svg asset
 cp assets/png/cubes-128.png assets/png/cubes-256.png "$out/"
 sed "s/@VERSION@/$version/" window/web/manifest.webmanifest >"$out/manifest.webmanifest"
 
-head='<link rel="preload" href="vellatro.wasm" as="fetch" type="application/wasm" crossorigin>
-<link rel="manifest" href="manifest.webmanifest">
+head='<link rel="manifest" href="manifest.webmanifest">
 <link rel="icon" href="cubes.svg" type="image/svg+xml">
 <link rel="stylesheet" href="page.css">'
 python3 - "$out" "$work" "$version" "$head" <<'PY'
@@ -110,8 +109,12 @@ template = open("window/web/index.html", encoding="utf-8").read()
 def page(head_html, scripts_html):
     return template.replace("<!--HEAD-->", head_html).replace("<!--SCRIPTS-->", scripts_html)
 
+# start.js runs the program (vellatro.js, or the single file's text) where the browser can play.
+start = open("window/web/start.js", encoding="utf-8").read()
+if "</script" in start.lower():
+    sys.exit("start.js holds </script: it cannot be inlined")
 with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
-    f.write(page(head, '<script src="vellatro.js"></script>'))
+    f.write(page(head, "<script>\n%s</script>" % start))
 
 # One file for file://, where the browser fetches nothing: the program, its .wasm, pictures and sounds
 # inside, classic scripts only.
@@ -126,16 +129,13 @@ if "</script" in program.lower():
 css = open("window/web/page.css", encoding="utf-8").read()
 icon = '<link rel="icon" href="data:image/svg+xml;base64,%s" type="image/svg+xml">' % b64("assets/cubes.svg")
 single = page(icon + "\n<style>\n" + css + "</style>",
-              "<script>var VellatroEmbedded = {pictures: {%s}, sounds: {%s}};</script>\n<script>\n%s\n</script>"
-              % (pictures, sounds, program))
+              "<script>var VellatroEmbedded = {pictures: {%s}, sounds: {%s}};</script>\n"
+              '<script type="text/plain" id="vellatro-program">\n%s\n</script>\n<script>\n%s</script>'
+              % (pictures, sounds, program, start))
 with open(os.path.join(out, "vellatro-single.html"), "w", encoding="utf-8") as f:
     f.write(single)
 
-# The service worker caches the folder's own files, named here, under the version.
-files = sorted(name for name in os.listdir(out) if name not in ("sw.js", "vellatro-single.html"))
-worker = open("window/web/sw.js", encoding="utf-8").read()
-worker = worker.replace("@VERSION@", version).replace("\"@FILES@\"", ", ".join(["\"./\""] + ["\"./%s\"" % n for n in files]))
-with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
-    f.write(worker)
 PY
+# The service worker, last: its cache is named by the hash of every other file.
+python3 window/web/write_sw.py window/web/sw.js "$out"
 echo "Built $out (index.html, vellatro-single.html)"

@@ -8,9 +8,11 @@
 // Vellatro.view, Vellatro.openBox and the rest while it runs.
 //
 // What the tests may rely on (the DOM contract):
-// - <html data-state>: "loading" until the program runs; "starting" while the start-up boxes (name,
-//   greeting, record errors) are open and the window is hidden; "playing" once the window shows; "ended"
-//   once the program has ended (the window dimmed, the button #gioca-ancora "Gioca ancora" shown).
+// - <html data-state>: "too-old" where the browser lacks what the page needs (start.js then shows the
+//   one line #troppo-vecchio and starts nothing); "loading" until the program runs; "starting" while the
+//   start-up boxes (name, greeting, record errors) are open and the window is hidden; "playing" once the
+//   window shows; "ended" once the program has ended (the window dimmed, the button #gioca-ancora "Gioca
+//   ancora" shown).
 //   Vellatro.ready is a promise settled when the program has started (the name box is open).
 // - The window is #finestra (626 x 619 CSS pixels at 100 %, scaled as a whole by a CSS transform to fit the
 //   viewport); the menu bar #menu, the client area #client, whose top left the layout's places are measured
@@ -26,7 +28,7 @@
 //   #box-N-text and the buttons "OK" and "Annulla"; the others one "OK". A box closed leaves the DOM.
 // - Announcements are <p> elements added to the live region #annunci.
 // - Sounds: each start is pushed to Vellatro.sounds as {name, at} (at: performance.now()), and goes through
-//   AudioBufferSourceNode.start.
+//   AudioBufferSourceNode.start; a sound the audio cannot start when due is dropped, and not pushed.
 // - The record: localStorage keys "aparidrop.txt" and "paridrop.txt" (and "record-in-scrittura.txt" only
 //   while a write of the pair is under way), each exactly the desktop file's text with "\r\n".
 
@@ -247,6 +249,22 @@ var Vellatro = (function () {
   window.addEventListener("resize", fit);
 
   // ---- What the program tells the window. ----
+  const TextIds = { Score: 3, Clock: 4 };
+  let lastText = -1;
+  const held = { score: null, timeLeft: null };
+  function say(text) {
+    el("p", { text: text }, live);
+    while (live.children.length > 3) live.firstChild.remove();
+  }
+  // Shown again, with no box over the window: the score line, then the time left.
+  function sayHeld() {
+    if (doc.hidden || openBoxes.length > 0) return;
+    for (const kind of ["score", "timeLeft"]) {
+      if (held[kind] !== null) say(held[kind]);
+      held[kind] = null;
+    }
+  }
+  doc.addEventListener("visibilitychange", sayHeld);
   let optionSerial = 0;
   function optionsOf(list) { return list.children; }
   const view = {
@@ -278,6 +296,7 @@ var Vellatro = (function () {
       option.scrollIntoView({ block: "nearest" });
     },
     text: function (id, text) {
+      lastText = id;
       if (gameTexts[id]) gameTexts[id].textContent = text;
     },
     offer: function (shown) {
@@ -289,8 +308,13 @@ var Vellatro = (function () {
       icons.forEach(function (icon, i) { if (i !== T.handIcon) icon.style.background = "transparent"; });
     },
     announce: function (text) {
-      el("p", { text: text }, live);
-      while (live.children.length > 3) live.firstChild.remove();
+      // A hidden page is not read: as a desktop window that is not active (window/held_announcements.h),
+      // it keeps the latest of each kind. The time left always comes just after the clock's text.
+      if (doc.hidden) {
+        held[lastText === TextIds.Clock ? "timeLeft" : "score"] = text;
+        return;
+      }
+      say(text);
     },
     show: function () {
       root.dataset.state = "playing";
@@ -355,6 +379,7 @@ var Vellatro = (function () {
       const at = openBoxes.indexOf(box);
       if (at >= 0) openBoxes.splice(at, 1);
       box.remove();
+      sayHeld();
       post(EventKind.BoxClosed, id, box.returnValue === "ok" ? 1 : 0);
     });
     box.returnValue = "";
@@ -502,9 +527,12 @@ var Vellatro = (function () {
     audio.resume();
     if (openBoxes.length === 0) post(EventKind.NewNumbers);
   });
-  // Alt+X anywhere in the window; key events still reach the document while a modal box is open.
+  // Alt+X anywhere in the window; key events still reach the document while a modal box is open. The key
+  // is told by its place (event.code): Option+X on an Apple keyboard gives the key "≈".
+  const exitCodes = {};
+  for (const row of T.keys) if (row.number < 0) exitCodes["Key" + row.key] = row;
   doc.addEventListener("keydown", function (event) {
-    const row = keyRows[event.key] || keyRows[event.key.toLowerCase()];
+    const row = exitCodes[event.code];
     if (!row || row.key !== "X" || !event.altKey || event.ctrlKey || event.metaKey) return;
     event.preventDefault();
     if (ended || openBoxes.length > 0 || pointer() || root.dataset.state !== "playing") return;
@@ -526,14 +554,18 @@ var Vellatro = (function () {
     let context = null;
     const buffers = {};
     const decoded = {};
-    function start(buffer) {
+    function running() {
+      return context && context.state === "running";
+    }
+    function start(name, buffer) {
       const source = context.createBufferSource();
       source.buffer = buffer;
       source.connect(context.destination);
       source.start();
+      sounds.push({ name: name, at: performance.now() });
     }
     function load(name) {
-      if (!context) return;
+      if (!context) return Promise.resolve();
       let bytes;
       if (embedded) {
         const text = atob(embedded.sounds[name]);
@@ -549,6 +581,7 @@ var Vellatro = (function () {
           return buffer;
         })
         .catch(function () { return null; });
+      return buffers[name];
     }
     try {
       context = Context ? new Context() : null;
@@ -556,30 +589,37 @@ var Vellatro = (function () {
       context = null;
     }
     // Fetched and decoded once the name box shows, so that nothing delays the program's start.
-    ready.then(function () {
-      load("laser.wav");
-      load("esplosi.wav");
+    const loaded = ready.then(function () {
+      return Promise.all([load("laser.wav"), load("esplosi.wav")]);
     });
+    // A sound belongs to its move: one that cannot start now (no gesture yet, a screen locked, a buffer
+    // still decoding past this) is dropped, never heard late over another move.
+    const kLateMs = 150;
     return {
+      loaded: loaded,
       play: function (name) {
-        sounds.push({ name: name, at: performance.now() });
-        if (!context || !buffers[name]) return;
-        // Decoded once, at load: started now, before a box the program opens next.
+        if (!context || !buffers[name] || !running()) return;
         if (decoded[name]) {
-          start(decoded[name]);
+          start(name, decoded[name]);
           return;
         }
+        const due = performance.now();
         buffers[name].then(function (buffer) {
-          if (buffer && !ended) start(buffer);
+          if (buffer && !ended && running() && performance.now() - due <= kLateMs) start(name, buffer);
         });
       },
-      // Browsers let a page sound only after a gesture: a press or a key.
+      // Browsers let a page sound only after a gesture; WebKit also stops it ("interrupted") when the screen
+      // locks or a call comes, and it comes back only at a gesture.
       resume: function () {
-        if (context && context.state === "suspended") context.resume().catch(function () {});
+        if (context && context.state !== "running" && context.state !== "closed") {
+          context.resume().catch(function () {});
+        }
       },
     };
   })();
-  doc.addEventListener("pointerdown", function () { audio.resume(); }, true);
+  for (const type of ["pointerdown", "pointerup", "touchend", "click", "keydown"]) {
+    doc.addEventListener(type, function () { audio.resume(); }, true);
+  }
 
   // ---- The tick timer: 999 ms, each tick one event. ----
   let interval = 0;
@@ -629,6 +669,16 @@ var Vellatro = (function () {
       }
     },
   };
+  // Kept when the browser would otherwise clear it (Chromium under pressure of space): asked once, where the
+  // answer comes silently (Chromium, WebKit); Firefox would ask the child with a prompt, so it is not asked.
+  try {
+    if (navigator.storage && typeof navigator.storage.persist === "function" &&
+        !/Firefox\//.test(navigator.userAgent)) {
+      navigator.storage.persist().catch(function () {});
+    }
+  } catch (error) {
+    // Kept as the browser keeps any site's storage.
+  }
 
   // ---- The record's lock: one tab at a time re-reads, compares and writes the record. ----
   const lockName = "vellatro-record";
@@ -753,9 +803,16 @@ var Vellatro = (function () {
   // Installable and offline where the browser allows a service worker: https or localhost.
   if ("serviceWorker" in navigator && (location.protocol === "https:" || location.protocol === "http:") &&
       !embedded) {
-    window.addEventListener("load", function () {
-      navigator.serviceWorker.register("sw.js").catch(function () {});
+    // Registered once the page has all it will fetch (its files, pictures and sounds): a new build's worker
+    // that takes over then and drops the old cache can never give this page a file of the other build. Its
+    // own script is always asked of the server, so an update is seen at each load.
+    const pageLoaded = new Promise(function (resolve) {
+      if (doc.readyState === "complete") resolve();
+      else window.addEventListener("load", resolve);
     });
+    Promise.all([pageLoaded, audio.loaded]).then(function () {
+      return navigator.serviceWorker.register("sw.js", { updateViaCache: "none" });
+    }).catch(function () {});
   }
 
   return {
