@@ -24,7 +24,7 @@
 #include "core/texts.h"
 #include "tests/support/key_cases.h"
 #include "window/keys.h"
-#include "window/time_format.h"
+#include "window/qt/time_format.h"
 
 namespace vellatro {
 namespace {

@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "tests/support/expected_layout.h"
-#include "window/time_format.h"
+#include "window/qt/time_format.h"
 
 namespace vellatro {
 namespace {
