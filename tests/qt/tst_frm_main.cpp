@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/window/tst_frm_main.h"
+#include "tests/qt/tst_frm_main.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
