@@ -33,8 +33,8 @@ EM_JS(int, StorageGet, (const char* key, char** value), {
 EM_JS(int, StorageSet, (const char* key, const char* value),
       { return Vellatro.storage.set(UTF8ToString(key), UTF8ToString(value)); });
 EM_JS(void, StorageRemove, (const char* key), { Vellatro.storage.remove(UTF8ToString(key)); });
-// 1 when a lock was asked for (its grant comes as an event), 0 when the browser has no Web Locks.
-EM_JS(int, RequestLockJs, (), { return Vellatro.requestLock() ? 1 : 0; });
+// The answer comes as an event, had or not.
+EM_JS(void, RequestLockJs, (int waitMs, int staleMs), { Vellatro.requestLock(waitMs, staleMs); });
 EM_JS(void, ReleaseLockJs, (), { Vellatro.releaseLock(); });
 
 constexpr const char* kMirrored[] = {kScoreFile, kNameFile, kPendingFile};
@@ -139,17 +139,38 @@ FileResult LocalStorageStore::ReplaceFile(const std::string& path, const std::st
   return written;
 }
 
-void LocalStorageStore::Lock() {
-  if (locked_ || TheLoop().Ended()) return;
-  granted_ = false;
-  if (RequestLockJs() != 0) TheLoop().RunUntil([this] { return granted_; });
-  locked_ = true;
+class LocalStorageStore::TabLock final : public FileLock {
+ public:
+  explicit TabLock(LocalStorageStore& store) : store_(store) {}
+  TabLock(const TabLock&) = delete;
+  TabLock& operator=(const TabLock&) = delete;
+  ~TabLock() override {
+    store_.Push();
+    ReleaseLockJs();
+  }
+
+ private:
+  LocalStorageStore& store_;
+};
+
+std::unique_ptr<FileLock> LocalStorageStore::Lock(const std::string& /*path*/, int waitMs, int staleMs) {
+  if (!usable_ || TheLoop().Ended()) return nullptr;
+  answered_ = false;
+  had_ = false;
+  RequestLockJs(waitMs, staleMs);
+  TheLoop().RunUntil([this] { return answered_ || TheLoop().Ended(); });
+  if (!had_ || TheLoop().Ended()) {
+    if (had_) ReleaseLockJs();
+    return nullptr;
+  }
+  // Another tab may have stored a game while this one waited.
+  Pull();
+  return std::make_unique<TabLock>(*this);
 }
 
-void LocalStorageStore::Unlock() {
-  if (!locked_) return;
-  locked_ = false;
-  ReleaseLockJs();
+void LocalStorageStore::Answered(bool had) {
+  answered_ = true;
+  had_ = had;
 }
 
 }  // namespace vellatro::web

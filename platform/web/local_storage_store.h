@@ -7,6 +7,7 @@
 // it cannot write.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,18 +30,20 @@ class LocalStorageStore final : public PosixFileStore {
   // What the program changed in the folder (a file created or removed), into the keys.
   void Push();
 
-  // One step for the exit's re-read, compare and write across tabs: a Web Lock, waited for by the event
-  // loop. Unlock is harmless when nothing is held.
-  void Lock();
-  void Granted() { granted_ = true; }
-  void Unlock();
-  bool Locked() const { return locked_; }
+  // The record's lock across tabs instead of a lock file, which would only be seen by this tab: the
+  // browser's Web Lock, or where the page has none (plain http) a lock row in IndexedDB. Waited for by the
+  // event loop; the keys are read again once it is had, and what changed reaches them before it is let go.
+  std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override;
+  // The page's answer to a lock asked for: had, or not had in time.
+  void Answered(bool had);
 
  private:
+  class TabLock;
+
   std::map<std::string, std::optional<std::string>> mirrored_;
   bool usable_ = false;
-  bool granted_ = false;
-  bool locked_ = false;
+  bool answered_ = false;
+  bool had_ = false;
 };
 
 }  // namespace vellatro::web

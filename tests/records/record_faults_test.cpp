@@ -25,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Pair {
   std::string score;
   std::string name;
@@ -116,10 +111,10 @@ class RecordFaultsTest : public ::testing::Test {
   // The checks after one run; empty when all hold, else what broke.
   std::string Check(const Routine& routine, const Said& said, bool crashed) {
     const std::vector<Pair> allowed = Allowed(routine);
-    const Pair onDisk{Bytes(paths.score), Bytes(paths.name)};
+    const Pair onDisk{BytesIn(paths.score), BytesIn(paths.name)};
     if (fs::exists(paths.pending)) {
       // A write cut short: the pair may mix two games, as long as the whole new pair stands beside it.
-      const std::string pending = Bytes(paths.pending);
+      const std::string pending = BytesIn(paths.pending);
       const bool whole = std::any_of(allowed.begin(), allowed.end(),
                                      [&](const Pair& pair) { return pending == pair.score + pair.name; });
       if (!whole) return "a pending file that is no game's: \"" + pending + "\"";
@@ -148,7 +143,7 @@ class RecordFaultsTest : public ::testing::Test {
       return "the next start-up showed \"" + next.scoreText + "\" by \"" + next.holderText + "\"";
     }
     if (fs::exists(paths.pending)) return "the next start-up left the pending file";
-    const Pair after{Bytes(paths.score), Bytes(paths.name)};
+    const Pair after{BytesIn(paths.score), BytesIn(paths.name)};
     if (after != Pair{next.scoreText, next.holderText}) return "the next start-up showed a pair not on disk";
     return {};
   }
@@ -194,13 +189,13 @@ TEST_F(RecordFaultsTest, ATransientFaultAnywhereEndsAsIfThereWasNone) {
     Prepare(routine);
     FaultingStore counting;
     Run(routine, counting);
-    const Pair healthy{Bytes(paths.score), Bytes(paths.name)};
+    const Pair healthy{BytesIn(paths.score), BytesIn(paths.name)};
     for (int failAt = 1; failAt <= counting.operations; ++failAt) {
       Prepare(routine);
       FaultingStore files(failAt, Fault::Transient);
       const Said said = Run(routine, files);
       EXPECT_FALSE(said.couldNot) << Describe(routine, failAt, Fault::Transient);
-      EXPECT_EQ((Pair{Bytes(paths.score), Bytes(paths.name)}), healthy)
+      EXPECT_EQ((Pair{BytesIn(paths.score), BytesIn(paths.name)}), healthy)
           << Describe(routine, failAt, Fault::Transient);
       EXPECT_GT(files.pausedMs, 0) << Describe(routine, failAt, Fault::Transient) << ": not tried again";
     }
@@ -228,8 +223,8 @@ TEST_F(RecordFaultsTest, AScoreFileThatCannotBeLookedAtIsNeverReplaced) {
   const RecordSave save = SaveIfBetter(unreadable, paths, 0, "0", "Ugo");
   EXPECT_EQ(save.outcome, RecordSave::Outcome::Unread);
   EXPECT_EQ(save.unreadFile, paths.score);
-  EXPECT_EQ(Bytes(paths.score), kStored.score);
-  EXPECT_EQ(Bytes(paths.name), kStored.name);
+  EXPECT_EQ(BytesIn(paths.score), kStored.score);
+  EXPECT_EQ(BytesIn(paths.name), kStored.name);
 }
 
 }  // namespace

@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct DirCase {
   const char* name;
   const char* folder;
@@ -64,10 +59,10 @@ TEST_F(RecordStoreTest, TouchCreatesAnEmptyFileAndLeavesAnExistingOneAlone) {
   const std::string path = dir.File("aparidrop.txt");
   ASSERT_TRUE(TouchRecordFile(files, path).ok);
   EXPECT_TRUE(fs::exists(path));
-  EXPECT_EQ(Bytes(path), "");
+  EXPECT_EQ(BytesIn(path), "");
   std::ofstream(path, std::ios::binary) << "12\r\n";
   ASSERT_TRUE(TouchRecordFile(files, path).ok);
-  EXPECT_EQ(Bytes(path), "12\r\n");
+  EXPECT_EQ(BytesIn(path), "12\r\n");
 }
 
 TEST_F(RecordStoreTest, WritesTheLineWithCarriageReturnAndLineFeedAndReadsItBackWhole) {
@@ -75,12 +70,12 @@ TEST_F(RecordStoreTest, WritesTheLineWithCarriageReturnAndLineFeedAndReadsItBack
   const std::string name = dir.File("paridrop.txt");
   ASSERT_TRUE(WriteRecordLine(files, score, "-3").ok);
   ASSERT_TRUE(WriteRecordLine(files, name, "Anna").ok);
-  EXPECT_EQ(Bytes(score), "-3\r\n");
+  EXPECT_EQ(BytesIn(score), "-3\r\n");
   EXPECT_EQ(fs::file_size(score), 4U);
   EXPECT_EQ(fs::file_size(name), 6U);
   EXPECT_EQ(Leggifiletxt(files, score).text, "-3\r\n");
   ASSERT_TRUE(WriteRecordLine(files, name, "").ok);
-  EXPECT_EQ(Bytes(name), "\r\n") << "a cancelled name leaves only the line ending";
+  EXPECT_EQ(BytesIn(name), "\r\n") << "a cancelled name leaves only the line ending";
 }
 
 TEST_F(RecordStoreTest, AnEmptyFileReadsAsAnEmptyText) {
@@ -108,7 +103,7 @@ TEST_F(RecordStoreTest, ReplacingLeavesNoTemporaryFileBehind) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 1);
-  EXPECT_EQ(Bytes(path), "2\r\n");
+  EXPECT_EQ(BytesIn(path), "2\r\n");
 }
 
 // Only a missing file is absent, and only a file already there stops a create: the record's choices rest on
@@ -120,7 +115,7 @@ TEST_F(RecordStoreTest, TheSystemStoreNamesAMissingFileAndATakenPlace) {
   EXPECT_TRUE(files.Look(dir.File("manca") + "/aparidrop.txt").result.Failed(FileFault::Absent));
   ASSERT_TRUE(files.Create(path, "50\r\n").ok);
   EXPECT_TRUE(files.Create(path, "70\r\n").Failed(FileFault::Exists));
-  EXPECT_EQ(Bytes(path), "50\r\n");
+  EXPECT_EQ(BytesIn(path), "50\r\n");
   const FileLook look = files.Look(path);
   ASSERT_TRUE(look.result.ok);
   EXPECT_EQ(look.kind, FileKind::Regular);

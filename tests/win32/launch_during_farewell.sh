@@ -7,36 +7,10 @@
 # Usage: with-desktop.sh launch_during_farewell.sh WINDOWS_BUILD_DIR WINE_PREFIX OUTPUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/desktop/desktop.sh
-. "$here/../desktop/desktop.sh"
-exe_dir=$(cd "$1" && pwd)
-# shellcheck source=tests/win32/wine-env.sh
-. "$here/wine-env.sh" "$2"
-out=$3
-mkdir -p "$out"
-rm -f "$out"/win32-farewell-*.png
-work=$(mktemp -d)
-
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
-  wine_session_end
-  desktop_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-wine_session_begin
-
-fail() {
-  echo "launch during farewell FAILED: $*" >&2
-  screenshot "$out/win32-farewell-failure.png" 2>/dev/null || true
-  exit 1
-}
-
-[ -n "${DISPLAY:-}" ] || fail "no display: run me through with-desktop.sh"
-desktop_attach "$work"
 # shellcheck source=tests/win32/launches.sh
 . "$here/launches.sh"
+launch_test_begin "launch during farewell" win32-farewell-failure.png "$@"
+rm -f "$out"/win32-farewell-*.png
 
 start_game "$work/ending.log"
 ending=$game_pid

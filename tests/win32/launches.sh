@@ -1,8 +1,41 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the Windows launch tests: starting vellatro.exe as the icon would, and playing up to its window
-# as a child does. Needs exe_dir (the executable's folder), WINE64, the array pids and a function fail.
-# shellcheck disable=SC2154  # set by the script that sources this file
+# Sourced by the Windows launch tests: their desktop and Wine session, starting vellatro.exe as the icon
+# would, and playing up to its window as a child does.
+# shellcheck disable=SC2154  # set by the scripts this file sources
+
+launches_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/desktop/desktop.sh
+. "$launches_here/../desktop/desktop.sh"
+
+# The test's name, its failure picture's file name, then its own arguments (WINDOWS_BUILD_DIR WINE_PREFIX
+# OUTPUT_DIR). Sets exe_dir, out, work, pids and fail; everything started is stopped at exit.
+launch_test_begin() {
+  launch_test=$1
+  launch_failure_picture=$2
+  exe_dir=$(cd "$3" && pwd)
+  # shellcheck source=tests/win32/wine-env.sh
+  . "$launches_here/wine-env.sh" "$4"
+  out=$5
+  mkdir -p "$out"
+  work=$(mktemp -d)
+  pids=()
+  trap launch_test_end EXIT
+  wine_session_begin
+  [ -n "${DISPLAY:-}" ] || fail "no display: run me through with-desktop.sh"
+  desktop_attach "$work"
+}
+launch_test_end() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
+  wine_session_end
+  desktop_stop
+  rm -rf "$work"
+}
+fail() {
+  echo "$launch_test FAILED: $*" >&2
+  screenshot "$out/$launch_failure_picture" 2>/dev/null || true
+  exit 1
+}
 
 active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'; }
 active_is() { [ "$(active)" = "$(printf '0x%x' "$1")" ]; }

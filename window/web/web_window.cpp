@@ -69,7 +69,7 @@ void WebWindow::Handle(const Event& event) {
       dialogs_.Closed(event.a, event.b != 0);
       break;
     case EventKind::LockGranted:
-      store_.Granted();
+      store_.Answered(event.a != 0);
       break;
   }
   store_.Push();
@@ -84,20 +84,12 @@ void WebWindow::CancelDrag() {
 void WebWindow::BoxOpening() {
   CancelDrag();
   store_.Push();
-  // The exit's write is done once its next box opens (the congratulation or an error).
-  store_.Unlock();
 }
 
 void WebWindow::BoxClosed(int stillOpen) {
   const GameState& state = game_->State();
   // Until the record has been read the page reads the keys again: another tab may have written them.
   if (state.recordDir.empty()) store_.Pull();
-  if (state.exiting && !exitLocked_) {
-    // The farewell has closed: re-read, compare and write as one step across tabs.
-    exitLocked_ = true;
-    store_.Lock();
-    store_.Pull();
-  }
   if (stillOpen > 0 || TheLoop().Ended()) return;
   for (const std::string& text : held_.TakeAll()) AnnounceJs(text.c_str());
   if (!state.recordDir.empty()) FocusNumbersJs();
@@ -106,7 +98,6 @@ void WebWindow::BoxClosed(int stillOpen) {
 void WebWindow::Ending() {
   CancelDrag();
   store_.Push();
-  store_.Unlock();
 }
 
 void WebWindow::ItemInserted(ListId list, int index, const std::string& text) {

@@ -45,7 +45,6 @@ class WebWindow final : public GameView {
   Game* game_ = nullptr;
   HeldAnnouncements held_;
   bool dragging_ = false;
-  bool exitLocked_ = false;
 };
 
 }  // namespace vellatro::web
