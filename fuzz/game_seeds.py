@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes the seeds of fuzz/game_fuzzer.cpp from their readable description (fuzz/game_seeds.txt).
+"""Writes the game fuzzer's seeds (scripts as fuzz/game/script.h reads them) from fuzz/game_seeds.txt.
 
 Usage: game_seeds.py [description] [output folder]   (defaults: fuzz/game_seeds.txt, fuzz/corpus/game)
 

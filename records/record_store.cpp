@@ -17,7 +17,7 @@ FileResult Failure(std::string reason) { return {false, std::move(reason)}; }
 constexpr int kSecondLookMs = 50;
 
 FileLook LookAt(FileStore& files, const std::string& path) {
-  const FileLook look = RetryTransient(files, [&] { return files.Look(path); });
+  FileLook look = RetryTransient(files, [&] { return files.Look(path); });
   if (!look.result.Failed(FileFault::Absent)) return look;
   files.Pause(kSecondLookMs);
   return RetryTransient(files, [&] { return files.Look(path); });
@@ -40,7 +40,7 @@ std::optional<FileResult> NotARecordFile(FileStore& files, const std::string& pa
 // The file's raw bytes, refused beyond limit. Absent only when there is no such file.
 RecordText ReadRecordBytes(FileStore& files, const std::string& path,
                            std::uint64_t limit = kMaxRecordFileBytes) {
-  const RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
+  RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
   for (int attempt = 0;; ++attempt) {
     const FileLook look = LookAt(files, path);
     if (!look.result.ok) return {{}, look.result};
@@ -190,7 +190,7 @@ std::string GetSystemDir(const std::string& folder) {
 }
 
 FileResult EnsureRecordDir(FileStore& files, const std::string& dir) {
-  const FileResult made = RetryTransient(files, [&] { return files.MakeFolder(dir); });
+  FileResult made = RetryTransient(files, [&] { return files.MakeFolder(dir); });
   if (!made.ok) return made;
   const FileLook look = LookAt(files, dir);
   if (!look.result.ok) return look.result;
@@ -203,7 +203,7 @@ FileResult TouchRecordFile(FileStore& files, const std::string& path) {
   if (auto wrong = NotARecordFile(look)) return *wrong;
   // Opening an existing file to append would fail on a read-only record that can still be shown.
   if (look.result.ok) return {};
-  const FileResult made = RetryTransient(files, [&] { return files.Create(path, {}); });
+  FileResult made = RetryTransient(files, [&] { return files.Create(path, {}); });
   // Another game made it in the meantime.
   if (made.Failed(FileFault::Exists)) return {};
   return made;

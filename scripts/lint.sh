@@ -19,6 +19,45 @@ if [ -n "$unlicensed" ]; then
   echo "$unlicensed" >&2
   exit 1
 fi
+# The three front ends keep to their own folders. window/'s own files are built into every one of them, so they
+# include no toolkit (Qt, Win32, Emscripten; any <*.h> is a C or system header) and nothing of one front end;
+# and no front end includes another's files.
+includes() { # FILE...: FILE:LINE:PATH for each #include
+  grep -H -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$@" |
+    sed -E 's/^([^:]*:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^>"]*[>"]).*/\1:\2/' || true
+}
+front_ends=(qt win32 web)
+mapfile -t window_files < <(git ls-files --cached --others --exclude-standard -- 'window/*.cpp' 'window/*.h' \
+  'window/*.rc' | grep -v '^build/')
+shared=() && for f in "${window_files[@]}"; do [[ $f == window/*/* ]] || shared+=("$f"); done
+crossings=$(
+  [ ${#shared[@]} -eq 0 ] || includes "${shared[@]}" | while IFS=: read -r f line path; do
+    case "$path" in
+      \<Q* | \<*.h\> | \<emscripten*)
+        echo "$f:$line: includes $path: a file shared by the front ends includes no toolkit's or system header" ;;
+      \"window/*/* | \"platform/*/*)
+        echo "$f:$line: includes $path: a file shared by the front ends includes none of one front end or system" ;;
+    esac
+  done
+  for fe in "${front_ends[@]}"; do
+    mine=() && for f in "${window_files[@]}"; do [[ $f == window/$fe/* ]] && mine+=("$f"); done
+    [ ${#mine[@]} -eq 0 ] && continue
+    includes "${mine[@]}" | while IFS=: read -r f line path; do
+      for other in "${front_ends[@]}"; do
+        [ "$other" = "$fe" ] && continue
+        if [[ $path == *window/$other/* || $path == *../$other/* ]]; then
+          echo "$f:$line: includes $path: window/$fe/ includes nothing of window/$other/"
+        fi
+      done
+    done
+  done
+  true
+)
+if [ -n "$crossings" ]; then
+  echo "lint: an include across the front ends' folders:" >&2
+  echo "$crossings" >&2
+  exit 1
+fi
 db=build/default/compile_commands.json
 if [ ! -f "$db" ]; then
   echo "lint: configure the default preset first (cmake --preset default)" >&2

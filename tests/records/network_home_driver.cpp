@@ -36,7 +36,7 @@ class SharedFolderStore final : public vellatro::testing::ForwardingStore {
     return Stamped(path, ForwardingStore::Create(path, bytes));
   }
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override {
-    const FileResult result = Stamped(path, ForwardingStore::ReplaceFile(path, bytes));
+    FileResult result = Stamped(path, ForwardingStore::ReplaceFile(path, bytes));
     std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_));
     return result;
   }

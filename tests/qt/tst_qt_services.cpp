@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/window/tst_qt_services.h"
+#include "tests/qt/tst_qt_services.h"
 
 #include <QApplication>
 #include <QAudioFormat>

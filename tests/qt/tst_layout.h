@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "tests/window/window_rig.h"
+#include "tests/qt/window_rig.h"
 
 namespace vellatro {
 

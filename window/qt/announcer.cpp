@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/announcer.h"
+#include "window/qt/announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/pictures.h"
+#include "window/qt/pictures.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/number_list.h"
+#include "window/qt/number_list.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

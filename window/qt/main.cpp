@@ -10,7 +10,7 @@
 #include "platform/qt/single_game.h"
 #include "platform/qt/suoni_qt.h"
 #include "platform/standard_random.h"
-#include "window/frm_main.h"
+#include "window/qt/frm_main.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

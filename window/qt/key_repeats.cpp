@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/key_repeats.h"
+#include "window/qt/key_repeats.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

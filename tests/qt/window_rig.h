@@ -7,7 +7,7 @@
 #include "platform/posix/file_store_posix.h"
 #include "platform/qt/qt_services.h"
 #include "tests/support/fakes.h"
-#include "window/frm_main.h"
+#include "window/qt/frm_main.h"
 
 namespace vellatro {
 

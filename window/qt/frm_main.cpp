@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/frm_main.h"
+#include "window/qt/frm_main.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,15 +15,15 @@
 #include <optional>
 
 #include "core/texts.h"
-#include "window/announcer.h"
-#include "window/key_repeats.h"
 #include "window/keys.h"
-#include "window/number_drag.h"
-#include "window/number_list.h"
-#include "window/pictures.h"
-#include "window/task_bar.h"
-#include "window/time_format.h"
-#include "window/twips.h"
+#include "window/qt/announcer.h"
+#include "window/qt/key_repeats.h"
+#include "window/qt/number_drag.h"
+#include "window/qt/number_list.h"
+#include "window/qt/pictures.h"
+#include "window/qt/task_bar.h"
+#include "window/qt/time_format.h"
+#include "window/qt/twips.h"
 
 namespace vellatro {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/task_bar.h"
+#include "window/qt/task_bar.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/window/tst_frm_main.h"
+#include "tests/qt/tst_frm_main.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -24,7 +24,7 @@
 #include "core/texts.h"
 #include "tests/support/key_cases.h"
 #include "window/keys.h"
-#include "window/time_format.h"
+#include "window/qt/time_format.h"
 
 namespace vellatro {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/window/tst_layout.h"
+#include "tests/qt/tst_layout.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "tests/support/expected_layout.h"
-#include "window/time_format.h"
+#include "window/qt/time_format.h"
 
 namespace vellatro {
 namespace {
