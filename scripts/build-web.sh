@@ -81,13 +81,17 @@ while [ "$running" -gt 0 ]; do
 done
 echo "${optimise[*]}" >"$work/obj/flags"
 
+# The page's own script, one part a concern, joined in this order: each takes what the ones before it share.
+page_parts=(window boxes input sound storage program)
+for part in "${page_parts[@]}"; do cat "window/web/page/$part.js"; done >"$work/page.js"
+
 link=(
   "${optimise[@]}" "${checks[@]}"
   # The core's boxes wait by suspending the program while the page's queue is empty.
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
   -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[]
-  --pre-js "$work/tables.js" --pre-js window/web/page.js
+  --pre-js "$work/tables.js" --pre-js "$work/page.js"
 )
 em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"
 em++ "${objects[@]}" "${link[@]}" -sSINGLE_FILE=1 -o "$work/single/vellatro.js"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The page's window: what the game tells it goes to the page's JavaScript (page.js), which built the
+// The page's window: what the game tells it goes to the page's JavaScript (window/web/page/), which built the
 // controls from window/layout.h's table before the program started; what the page queues comes back here,
 // one event at a time, from the event loop.
 
