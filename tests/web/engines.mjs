@@ -442,7 +442,9 @@ async function firefoxDriver({ width, height }, errors, foreign) {
     browser,
     goto: (url) => page.goto(url, { waitUntil: 'load' }),
     evaluate: (fn, arg) => page.evaluate(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})`),
-    addInitScript: (source) => page.evaluateOnNewDocument(source),
+    // Firefox runs preload scripts in a reload's first, originless document too, where storage throws:
+    // they run in the page's own documents only.
+    addInitScript: (source) => page.evaluateOnNewDocument(`if (location.protocol !== 'about:' && self.origin !== 'null') { ${source} }`),
     press: async (keys) => {
       const key = keys.pop();
       for (const modifier of keys) await page.keyboard.down(modifier);
