@@ -524,6 +524,10 @@ async function startDisplay() {
     xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it said its display: ${log}`)));
     setTimeout(() => reject(new Error(`Xvfb said no display in 10 s: ${log}`)), 10_000);
   });
+  // Nothing of the display keeps the test process alive: it is stopped when the process ends.
+  xvfb.unref();
+  xvfb.stderr.unref();
+  xvfb.stdio[3].unref();
   display = {
     runtime,
     env: {
@@ -594,13 +598,14 @@ async function webkitDriver({ width, height }, errors, foreign, initScripts) {
   };
   const key = (name) => kKeys[name] ?? name;
   // Every script also drains what the page logged since the last one: its errors and any address it
-  // fetched from another host (WebDriver classic has no events to tell them as they happen).
+  // fetched from another host (WebDriver classic has no events to tell them as they happen). The answer
+  // comes as JSON text, so that an object keeps its keys' order (WebKitWebDriver's own answer sorts them).
   const evaluate = async (fn, arg) => {
     const result = await driver.executeScript(`return (async () => {
       const value = await (${fn})(arguments[0]);
       const seen = window.__vellatroSeen;
-      return { value, errors: seen ? seen.errors.splice(0) : [], foreign: seen ? seen.foreign() : [] };
-    })();`, arg);
+      return JSON.stringify({ value, errors: seen ? seen.errors.splice(0) : [], foreign: seen ? seen.foreign() : [] });
+    })();`, arg).then(JSON.parse);
     errors.push(...result.errors);
     for (const url of result.foreign) if (!foreign.includes(url)) foreign.push(url);
     return result.value;
