@@ -4,6 +4,7 @@
 // 127.0.0.1, the boxes found by role and title, the moves made by a person's hands (mouse, finger, keys), and
 // what the page did seen from inside it (sounds started, boxes opened and closed).
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,7 +18,10 @@ export const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
 // The folder the page is built into, and where tests leave their pictures.
 export const pageDir = process.env.VELLATRO_WEB_DIR ?? path.join(top, 'build/web');
-export const outDir = process.env.VELLATRO_WEB_OUT ?? path.join(top, 'build/web-tests');
+// Firefox and WebKit leave theirs in a folder of their own, beside Chromium's.
+const outBase = process.env.VELLATRO_WEB_OUT ?? path.join(top, 'build/web-tests');
+export const outDir = engine === 'chromium' ? outBase : path.join(outBase, engine);
+mkdirSync(outDir, { recursive: true });
 
 export const kChromiumArgs = [
   '--no-sandbox',
