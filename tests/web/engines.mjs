@@ -10,6 +10,7 @@
 // features are listed in kMissing, and a case that needs one is reported skipped with the reason.
 // Chromium keeps Playwright itself (lib.mjs): the cases are written against that API.
 import { spawn } from 'node:child_process';
+import { after } from 'node:test';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { readFile, writeFile } from 'node:fs/promises';
 import net from 'node:net';
@@ -413,9 +414,18 @@ class Context {
 }
 
 // ---- Firefox over WebDriver BiDi (puppeteer-core). ----
+// One Firefox for a test file, closed when its tests are done; each test has a context of its own (a BiDi
+// user context: its own storage, cookies and service workers), so no launch is paid per test.
+let firefox = null;
+if (engine === 'firefox') {
+  after(async () => {
+    if (firefox) await (await firefox).close().catch(() => {});
+  });
+}
+
 async function firefoxDriver({ width, height }, errors, foreign) {
   const { default: puppeteer } = await import('puppeteer-core');
-  const browser = await puppeteer.launch({
+  firefox ??= puppeteer.launch({
     browser: 'firefox',
     protocol: 'webDriverBiDi',
     executablePath: kFirefox,
@@ -427,8 +437,9 @@ async function firefoxDriver({ width, height }, errors, foreign) {
       'datareporting.policy.dataSubmissionEnabled': false,
     },
   });
-  const [first] = await browser.pages();
-  const page = first ?? (await browser.newPage());
+  const browser = await firefox;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.setViewport({ width, height });
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
@@ -460,8 +471,8 @@ async function firefoxDriver({ width, height }, errors, foreign) {
       }
     },
     screenshot: async () => Buffer.from(await page.screenshot({ encoding: 'base64' }), 'base64'),
-    cookies: () => browser.cookies(),
-    close: () => browser.close(),
+    cookies: () => context.cookies(),
+    close: () => context.close(),
   };
 }
 
@@ -554,7 +565,19 @@ function freePort() {
   });
 }
 
-async function webkitDriver({ width, height }, errors, foreign, initScripts) {
+// One MiniBrowser session for a test file, ended when its tests are done; each test has a server, so an
+// origin and storage, of its own, and loads its page afresh.
+let webkit = null;
+if (engine === 'webkit') {
+  after(async () => {
+    if (!webkit) return;
+    const { driver, service } = await webkit;
+    await driver.quit().catch(() => {});
+    service.kill();
+  });
+}
+
+async function startWebKit() {
   const browserFile = miniBrowser();
   if (!browserFile) throw new Error('no MiniBrowser under /usr/lib/x86_64-linux-gnu/webkit2gtk-4.*: install webkit2gtk-driver');
   const { env } = await startDisplay();
@@ -585,6 +608,12 @@ async function webkitDriver({ width, height }, errors, foreign, initScripts) {
     service.kill();
     throw new Error(`WebKitWebDriver made no session: ${error.message}: ${serviceLog}`);
   }
+  return { driver, service, Key, Origin, Button };
+}
+
+async function webkitDriver({ width, height }, errors, foreign, initScripts) {
+  webkit ??= startWebKit();
+  const { driver, Key, Origin, Button } = await webkit;
   // The window sized so that its viewport is the one asked for (the window has a toolbar above it).
   await driver.manage().window().setRect({ x: 0, y: 0, width, height });
   const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]');
@@ -639,12 +668,10 @@ async function webkitDriver({ width, height }, errors, foreign, initScripts) {
     },
     screenshot: async () => Buffer.from(await driver.takeScreenshot(), 'base64'),
     cookies: () => driver.manage().getCookies(),
+    // The test's page unloaded, its keys and buttons let go: the session is the next test's.
     close: async () => {
-      try {
-        await driver.quit();
-      } finally {
-        service.kill();
-      }
+      await driver.actions().clear().catch(() => {});
+      await driver.get('about:blank');
     },
   };
 }
