@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test: the Windows executables, the Linux build,
 # formatting and lint, the whole suite under the sanitizers, the fuzz targets for a while, the page in
-# Chromium, then the whole suite (unit, window, end-to-end, Wine). Every stage runs even when one before it failed, so a red stage
+# Chromium, Firefox and WebKit, then the whole suite (unit, window, end-to-end, Wine). Every stage runs even when one before it failed, so a red stage
 # never hides the state of the others; a stage whose prerequisite failed is reported as skipped, never run
 # against a stale build. The verdict comes at the end: one line per stage, and a non-zero exit if any failed.
 # Usage: test.sh
@@ -73,7 +73,8 @@ fuzzing() { scripts/fuzz.sh 20; }
 
 web_build() { scripts/build-web.sh; }
 
-# The page in Debian's Chromium, its zip included; then played by keys with Orca listening.
+# The page in three engines, one after the other (Chromium, Firefox ESR, WebKitGTK), its zip included; then
+# played by keys in Chromium with Orca listening.
 web_tests() {
   tests/web/run.sh
   tests/web/orca_page.sh

@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What every test of the page shares: Debian's Chromium through playwright-core, the page served from
+// What every test of the page shares: a browser (Debian's Chromium through playwright-core; or Firefox or
+// WebKit through engines.mjs, with the same API, as VELLATRO_WEB_ENGINE says), the page served from
 // 127.0.0.1, the boxes found by role and title, the moves made by a person's hands (mouse, finger, keys), and
 // what the page did seen from inside it (sounds started, boxes opened and closed).
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { engine, injectedHead, openOther, supports } from './engines.mjs';
 import { serve } from './server.mjs';
+
+export { engine, supports };
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
 // The folder the page is built into, and where tests leave their pictures.
 export const pageDir = process.env.VELLATRO_WEB_DIR ?? path.join(top, 'build/web');
-export const outDir = process.env.VELLATRO_WEB_OUT ?? path.join(top, 'build/web-tests');
+// Firefox and WebKit leave theirs in a folder of their own, beside Chromium's.
+const outBase = process.env.VELLATRO_WEB_OUT ?? path.join(top, 'build/web-tests');
+export const outDir = engine === 'chromium' ? outBase : path.join(outBase, engine);
+mkdirSync(outDir, { recursive: true });
 
 export const kChromiumArgs = [
   '--no-sandbox',
@@ -29,8 +37,22 @@ export function launch() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: kChromiumArgs });
 }
 
-// run.sh starts one server for all the files; a file run alone starts its own.
+// The init scripts of each WebKit test, which its own server puts into the pages it serves.
+const initScripts = new WeakMap();
+const initScriptsOf = (t) => {
+  if (!initScripts.has(t)) initScripts.set(t, []);
+  return initScripts.get(t);
+};
+
+// run.sh starts one server for all the files; a file run alone starts its own. A WebKit test has a server of
+// its own: its init scripts go into the HTML served, and its origin (so its storage) is new.
 export async function pageUrl(t) {
+  if (engine === 'webkit') {
+    const scripts = initScriptsOf(t);
+    const server = await serve(pageDir, 0, { head: () => injectedHead(scripts) });
+    t.after(() => server.close());
+    return server.url;
+  }
   if (process.env.VELLATRO_WEB_URL) return process.env.VELLATRO_WEB_URL;
   const server = await serve(pageDir);
   t.after(() => server.close());
@@ -55,6 +77,7 @@ export const texts = {
 
 // A browser and one context per test, closed when it ends; failures leave a picture of the page.
 export async function open(t, contextOptions = {}) {
+  if (engine !== 'chromium') return openOther(t, contextOptions, initScriptsOf(t));
   const browser = await launch();
   const context = await browser.newContext({ viewport: { width: 1280, height: 1024 }, ...contextOptions });
   // Nothing in the page takes long: a step that waits this long has failed.

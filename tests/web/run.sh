@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The page's tests in a real browser: Debian's Chromium driven by playwright-core (pinned by the lockfile
-# here, installed with npm ci when missing; it never downloads a browser), the page served from 127.0.0.1 by
-# server.mjs, the cases in cases/ run by node's own test runner. Builds the page first when build/web has none.
-# Usage: tests/web/run.sh [CASE_FILE ...]   (all of cases/ when none given)
+# The page's tests in three real browser engines, one after the other: Debian's Chromium driven by
+# playwright-core, Debian's Firefox ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK's MiniBrowser
+# through WebKitWebDriver (selenium-webdriver; engines.mjs starts its Xvfb display). The clients are pinned by
+# the lockfile here and installed with npm ci when missing; none of them downloads a browser. The page is
+# served from 127.0.0.1 by server.mjs, the cases in cases/ run by node's own test runner, once per engine; a
+# case that needs what an engine's driver cannot do is reported skipped with the reason. Builds the page first
+# when build/web has none. Ends with one line per engine, and fails when any case failed or a browser is missing.
+# Usage: tests/web/run.sh [--engine chromium|firefox|webkit] [CASE_FILE ...]
+#   (all three engines and all of cases/ when none given; --engine may be given more than once)
 # Environment: VELLATRO_WEB_DIR, the page's folder (default build/web); VELLATRO_WEB_OUT, where pictures and
 # failures go (default build/web-tests).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+# No client may fetch a browser of its own, nor a driver (selenium's manager is never asked: engines.mjs
+# starts WebKitWebDriver itself).
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 SE_OFFLINE=true
 export VELLATRO_WEB_DIR=${VELLATRO_WEB_DIR:-$top/build/web}
 export VELLATRO_WEB_OUT=${VELLATRO_WEB_OUT:-$top/build/web-tests}
 
@@ -17,7 +24,35 @@ fail() {
   echo "tests/web: $*" >&2
   exit 1
 }
-[ -x /usr/bin/chromium ] || fail "/usr/bin/chromium is missing: run scripts/install-deps.sh web"
+
+engines=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --engine) [ $# -ge 2 ] || fail "--engine needs chromium, firefox or webkit"; engines+=("$2"); shift 2 ;;
+    --engine=*) engines+=("${1#--engine=}"); shift ;;
+    --) shift; break ;;
+    -*) fail "unknown option $1 (usage: run.sh [--engine chromium|firefox|webkit] [CASE_FILE ...])" ;;
+    *) break ;;
+  esac
+done
+[ ${#engines[@]} -gt 0 ] || engines=(chromium firefox webkit)
+for engine in "${engines[@]}"; do
+  case "$engine" in chromium|firefox|webkit) ;; *) fail "no engine $engine: chromium, firefox or webkit" ;; esac
+done
+
+# What each engine needs on the machine: a missing browser fails that engine, it is never skipped.
+missing_for() {
+  case "$1" in
+    chromium) [ -x /usr/bin/chromium ] || echo /usr/bin/chromium ;;
+    firefox) [ -x /usr/bin/firefox-esr ] || echo /usr/bin/firefox-esr ;;
+    webkit)
+      [ -x /usr/bin/WebKitWebDriver ] || echo /usr/bin/WebKitWebDriver
+      compgen -G '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.*/MiniBrowser' >/dev/null ||
+        echo /usr/lib/x86_64-linux-gnu/webkit2gtk-4.*/MiniBrowser
+      command -v Xvfb >/dev/null || echo Xvfb
+      ;;
+  esac
+}
 command -v node >/dev/null || fail "node is missing: run scripts/install-deps.sh web"
 # Debian's Node.js comes without npm, and its npm package conflicts with a newer Node.js that brings its own:
 # so npm is installed only where it is missing.
@@ -27,9 +62,9 @@ if ! command -v npm >/dev/null; then
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends npm
 fi
-# The pinned playwright-core runs on Debian's Node.js 18 and on newer ones.
-node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)' ||
-  fail "node $(node --version) is too old for playwright-core: Node 18 or later is needed"
+# The pinned clients run on Node.js 20 and newer (selenium-webdriver 4.46 wants 20; later ones want 22).
+node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' ||
+  fail "node $(node --version) is too old for the pinned clients: Node 20 or later is needed"
 
 # Installed again whenever the lockfile changed since the last install.
 if ! cmp -s "$here/package-lock.json" "$here/node_modules/.vellatro-lock" 2>/dev/null; then
@@ -71,4 +106,44 @@ else
 fi
 # One browser at a time: these machines have two cores, and timing-sensitive pages dislike sharing them.
 cd "$here"
-node --test --test-concurrency=1 "${cases[@]}"
+summaries=()
+failed=0
+for engine in "${engines[@]}"; do
+  echo
+  echo "==== tests/web: $engine"
+  missing=$(missing_for "$engine")
+  if [ -n "$missing" ]; then
+    echo "tests/web: $engine cannot run, missing: $missing (scripts/install-deps.sh web installs it)" >&2
+    summaries+=("$engine: FAILED, the browser is missing: $(echo $missing)")
+    failed=1
+    continue
+  fi
+  start=$SECONDS
+  rc=0
+  VELLATRO_WEB_ENGINE=$engine node --test --test-concurrency=1 \
+    --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter="$here/summary-reporter.mjs" --test-reporter-destination="$work/$engine.json" \
+    "${cases[@]}" || rc=$?
+  took=$((SECONDS - start))
+  if [ -s "$work/$engine.json" ]; then
+    line=$(node -e '
+      const [file, engine, took] = process.argv.slice(1);
+      const s = JSON.parse(require("fs").readFileSync(file, "utf8"));
+      const reasons = {};
+      for (const skip of s.skips) reasons[skip.reason] = (reasons[skip.reason] ?? 0) + 1;
+      const why = Object.entries(reasons).map(([r, n]) => `${n} × ${r.replace(`${engine}: `, "")}`).join("; ");
+      console.log(`${engine}: ${s.passed} passed, ${s.failed} failed, ${s.skipped} skipped` +
+        (why ? ` (${why})` : "") + ` in ${took} s` + (s.failures.length ? `; failed: ${s.failures.join(", ")}` : ""));
+      process.exit(s.failed > 0 ? 1 : 0);' "$work/$engine.json" "$engine" "$took") || rc=1
+  else
+    line="$engine: FAILED, the test runner reported nothing (exit $rc) in $took s"
+    rc=1
+  fi
+  summaries+=("$line")
+  [ "$rc" -eq 0 ] || failed=1
+done
+
+echo
+echo "==== tests/web: summary"
+printf '%s\n' "${summaries[@]}"
+exit "$failed"

@@ -35,8 +35,9 @@ function fileFor(root, urlPath) {
 }
 
 // Starts serving root; resolves to { url, port, close(), requests } once listening. requests lists every
-// path asked for, so a test can see what the page fetched.
-export function serve(root, port = 0) {
+// path asked for, so a test can see what the page fetched. head, when given, is called for each HTML page
+// served and its text put first in the page's <head> (the init scripts of a WebDriver classic test).
+export function serve(root, port = 0, { head } = {}) {
   const folder = path.resolve(root);
   const requests = [];
   const server = createServer(async (request, response) => {
@@ -51,12 +52,14 @@ export function serve(root, port = 0) {
       modified.setMilliseconds(0);
       const since = Date.parse(request.headers['if-modified-since'] ?? '');
       const type = kMimeTypes[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
-      if (!Number.isNaN(since) && modified.getTime() <= since) {
+      const inject = head && path.extname(file).toLowerCase() === '.html';
+      if (!inject && !Number.isNaN(since) && modified.getTime() <= since) {
         response.writeHead(304, { 'Cache-Control': 'no-cache', 'Last-Modified': modified.toUTCString() });
         response.end();
         return;
       }
-      const body = await readFile(file);
+      let body = await readFile(file);
+      if (inject) body = Buffer.from(String(body).replace(/<head[^>]*>/i, (tag) => `${tag}\n${head()}\n`));
       response.writeHead(200, {
         'Content-Type': type,
         'Content-Length': body.length,

@@ -9,6 +9,7 @@ import * as web from '../lib.mjs';
 const { texts } = web;
 
 test('the clock reaches 00:00:00 over an open wrong-move box', { timeout: 120_000 }, async (t) => {
+  if (!web.supports(t, 'clock')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await web.watchPage(context);

@@ -20,6 +20,7 @@ async function setHidden(page, hidden) {
 }
 
 test('a tab hidden and shown again goes on and ends as the game says', { timeout: 120_000 }, async (t) => {
+  if (!web.supports(t, 'clock', 'cdp')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await web.watchPage(context);

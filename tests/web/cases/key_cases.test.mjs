@@ -113,6 +113,7 @@ async function reach(page, row) {
 const rows = table?.cases.filter((row) => row.happens !== 'Closed') ?? [];
 
 test('the key cases in the page', { skip: table ? false : `no ${casesFile}: build the page`, timeout: 600_000 }, async (t) => {
+  if (!web.supports(t, 'cdp')) return;
   const url = await web.pageUrl(t);
   const { context, errors } = await web.open(t);
   await web.watchPage(context);

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import * as web from '../lib.mjs';
 
 test('the web zip holds the page and opens unpacked', { timeout: 180_000 }, (t) => {
+  if (!web.supports(t, 'once')) return;
   const script = path.join(web.top, 'tests/packaging/web_zip_test.sh');
   const run = spawnSync('bash', [script, web.pageDir], { encoding: 'utf8' });
   for (const line of `${run.stdout}${run.stderr}`.trim().split('\n')) t.diagnostic(line);
