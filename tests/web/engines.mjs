@@ -35,12 +35,14 @@ const kMissing = {
     touch: 'touch drags need touch emulation and the DevTools protocol\'s touch events (Chromium only)',
     keyActivation: 'Firefox\'s WebDriver BiDi keys reach a focused button but never press it (no click from Enter or Space)',
     once: 'engine-independent: runs once, in the Chromium run',
+    playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
     clock: 'Playwright\'s fake clock (page.clock) drives the timers only in the Chromium run',
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'WebKitWebDriver has no touch input (no "touch" pointer actions) and no touch emulation',
     once: 'engine-independent: runs once, in the Chromium run',
+    playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
 };
 

@@ -15,6 +15,8 @@ const presses = [
 ];
 
 test('Alt with the X key ends the game, whatever letter it types', { timeout: 60_000 }, async (t) => {
+
+  if (!web.supports(t, 'cdp')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await context.addInitScript(() => {

@@ -45,6 +45,7 @@ async function toNextMinute(page) {
 
 test('announcements wait while the page is hidden, the latest of each kind said once shown', { timeout: 120_000 },
   async (t) => {
+    if (!web.supports(t, 'clock')) return;
     const url = await web.pageUrl(t);
     const { context, page, errors } = await web.open(t);
     await context.addInitScript(() => {

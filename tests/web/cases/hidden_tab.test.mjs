@@ -53,6 +53,8 @@ test('a tab hidden and shown again goes on and ends as the game says', { timeout
   await farewell.waitFor();
   assert.equal(await web.label(page, 'tempo'), '00:00:00');
   assert.equal((await farewell.locator('.box-prompt').textContent()).trim(), `${texts.farewell}0`);
+  // The exit's own short waits (a second look at a record file that is not there) run on real time again.
+  await page.clock.resume();
   await web.answer(page, farewell);
   await web.answer(page, web.box(page, texts.appTitle).filter({ hasText: texts.champion }));
   await page.getByRole('button', { name: texts.again, exact: true }).waitFor();

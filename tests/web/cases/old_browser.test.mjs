@@ -18,6 +18,7 @@ const pages = [
 
 for (const feature of missing) {
   test(`without ${feature}: one line, and nothing starts`, { timeout: 60_000 }, async (t) => {
+    if (!web.supports(t, 'playwright')) return;
     const url = await web.pageUrl(t);
     const { context, page, errors } = await web.open(t);
     await context.addInitScript((name) => { delete window[name]; }, feature);
@@ -47,6 +48,8 @@ for (const feature of missing) {
 }
 
 test('with everything there, each of the three starts the game', { timeout: 60_000 }, async (t) => {
+
+  if (!web.supports(t, 'playwright')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await context.route((u) => u.protocol === 'file:' && u.pathname.endsWith('/vellatro-single.html'),

@@ -18,6 +18,7 @@ const desktops = [
 
 for (const { name, display, opened } of desktops) {
   test(`play.sh --web with ${name}`, { timeout: 60_000 }, async (t) => {
+    if (!web.supports(t, 'once')) return;
     const work = await mkdtemp(path.join(tmpdir(), 'vellatro-play-'));
     t.after(() => rm(work, { recursive: true, force: true }));
     const noted = path.join(work, 'opened');

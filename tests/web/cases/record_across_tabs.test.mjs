@@ -36,6 +36,7 @@ async function untilEnded(page) {
 
 for (const origin of origins) {
   test(`two tabs ending together from ${origin.name} keep the better game`, { timeout: 300_000 }, async (t) => {
+    if (!web.supports(t, 'playwright')) return;
     let url = await web.pageUrl(t);
     const args = [...web.kChromiumArgs];
     if (origin.host) {

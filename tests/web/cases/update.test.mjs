@@ -40,6 +40,7 @@ async function serveBuild(site, folder) {
 
 test('an update runs whole on the second load after it is served, never mixed with the old build',
   { timeout: 120_000 }, async (t) => {
+    if (!web.supports(t, 'playwright')) return;
     const work = await mkdtemp(path.join(tmpdir(), 'vellatro-update-'));
     t.after(() => rm(work, { recursive: true, force: true }));
     const [a, b, site] = ['a', 'b', 'site'].map((name) => path.join(work, name));
