@@ -22,6 +22,10 @@ export const engine = process.env.VELLATRO_WEB_ENGINE ?? 'chromium';
 if (!engines.includes(engine)) throw new Error(`VELLATRO_WEB_ENGINE=${engine}: one of ${engines.join(', ')}`);
 
 export const kFirefox = '/usr/bin/firefox-esr';
+
+// Headless Firefox with no sound server never lets an AudioContext run (its resume() never settles), so the
+// page rightly drops every sound there: a case checks its sounds only where the engine can play them.
+export const playsSound = engine !== 'firefox';
 export const kWebKitDriver = '/usr/bin/WebKitWebDriver';
 
 // What each engine's driver cannot do, and why: a case needing one of them is skipped with this reason.

@@ -9,10 +9,10 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { engine, injectedHead, openOther, supports } from './engines.mjs';
+import { engine, injectedHead, openOther, playsSound, supports } from './engines.mjs';
 import { serve } from './server.mjs';
 
-export { engine, supports };
+export { engine, playsSound, supports };
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
@@ -194,7 +194,7 @@ export async function pageEvents(page) {
 }
 
 export function box(page, name) {
-  // A box is a dialog, or an alertdialog when it warns; named by its title.
+  // A box is an alertdialog (a dialog for the name box), named by its title.
   return page
     .getByRole('dialog', { name, exact: true })
     .or(page.getByRole('alertdialog', { name, exact: true }));

@@ -86,11 +86,9 @@ for (const hand of hands) {
     const log = await web.pageLog(page);
     const events = await web.pageEvents(page);
     const story = events.filter((e) => e.startsWith('sound:') || e.includes(texts.wrongTitle));
-    assert.deepEqual(
-      story,
-      ['sound:laser', 'sound:esplosi', `open:${texts.wrongTitle}`, `close:${texts.wrongTitle}`],
-      events.join(', '),
-    );
+    const sounds = web.playsSound ? ['sound:laser', 'sound:esplosi'] : [];
+    if (!web.playsSound) t.diagnostic(`${web.engine}: no sound can play here, so none is expected`);
+    assert.deepEqual(story, [...sounds, `open:${texts.wrongTitle}`, `close:${texts.wrongTitle}`], events.join(', '));
     const pointers = log.filter((e) => e.what === 'pointer').map((e) => e.type);
     if (hand.by === 'keys') assert.deepEqual(pointers, [], 'keys alone: no pointer was pressed');
     if (hand.by === 'touch') assert.ok(pointers.includes('touch'), `a finger pressed: ${pointers.join(' ')}`);
