@@ -327,3 +327,15 @@ export async function chooseByKeys(page, wanted) {
 export function recordBytes(text) {
   return text === null ? null : [...Buffer.from(text, 'utf8')];
 }
+
+// The game's clock text ("00:04:59") as seconds.
+export const seconds = (clock) => clock.split(':').map(Number).reduce((s, v) => s * 60 + v, 0);
+
+// The page told that its tab is hidden or shown, as a browser tells it (visibilitychange).
+export async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}

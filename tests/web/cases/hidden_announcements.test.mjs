@@ -6,7 +6,6 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from '../lib.mjs';
 
-const seconds = (clock) => clock.split(':').map(Number).reduce((s, v) => s * 60 + v, 0);
 
 // One game, row after row: what happens while hidden, and what is said once shown. "minute" runs the clock
 // to the next whole minute; "right" is a right move.
@@ -18,14 +17,6 @@ const rows = [
   { hidden: [], said: [] },
 ];
 
-async function setHidden(page, hidden) {
-  await page.evaluate((h) => {
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
-
 async function rightMove(page) {
   const score = Number(await web.label(page, 'Lblpunteggio'));
   const first = (await web.numbers(page).locator('[role="option"]').first().textContent()).trim();
@@ -35,12 +26,12 @@ async function rightMove(page) {
 }
 
 async function toNextMinute(page) {
-  const left = seconds(await web.label(page, 'tempo'));
+  const left = web.seconds(await web.label(page, 'tempo'));
   const target = (Math.ceil(left / 60) - 1) * 60;
-  for (let tick = 0; tick < 61 && seconds(await web.label(page, 'tempo')) > target; tick++) {
+  for (let tick = 0; tick < 61 && web.seconds(await web.label(page, 'tempo')) > target; tick++) {
     await page.clock.runFor(999);
   }
-  assert.equal(seconds(await web.label(page, 'tempo')), target);
+  assert.equal(web.seconds(await web.label(page, 'tempo')), target);
 }
 
 test('announcements wait while the page is hidden, the latest of each kind said once shown', { timeout: 120_000 },
@@ -62,10 +53,10 @@ test('announcements wait while the page is hidden, the latest of each kind said 
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     for (const { hidden, said } of rows) {
       const before = await page.evaluate(() => window.__said.length);
-      await setHidden(page, true);
+      await web.setHidden(page, true);
       for (const step of hidden) await (step === 'right' ? rightMove(page) : toNextMinute(page));
       assert.deepEqual(await page.evaluate((n) => window.__said.slice(n), before), [], `${hidden}: nothing said hidden`);
-      await setHidden(page, false);
+      await web.setHidden(page, false);
       assert.deepEqual(await page.evaluate((n) => window.__said.slice(n), before), said, `${hidden}: said once shown`);
     }
     // Shown, a line is said as it comes.

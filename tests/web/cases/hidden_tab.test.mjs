@@ -9,15 +9,6 @@ import { test } from 'node:test';
 import * as web from '../lib.mjs';
 
 const { texts } = web;
-const seconds = (clock) => clock.split(':').map(Number).reduce((s, v) => s * 60 + v, 0);
-
-async function setHidden(page, hidden) {
-  await page.evaluate((h) => {
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
 
 test('a tab hidden and shown again goes on and ends as the game says', { timeout: 120_000 }, async (t) => {
   if (!web.supports(t, 'clock', 'cdp')) return;
@@ -33,16 +24,16 @@ test('a tab hidden and shown again goes on and ends as the game says', { timeout
   const before = await web.label(page, 'tempo');
 
   const session = await context.newCDPSession(page);
-  await setHidden(page, true);
+  await web.setHidden(page, true);
   await session.send('Page.setWebLifecycleState', { state: 'frozen' });
   await new Promise((resolve) => setTimeout(resolve, 2000));
   await session.send('Page.setWebLifecycleState', { state: 'active' });
-  await setHidden(page, false);
+  await web.setHidden(page, false);
   assert.equal(await web.label(page, 'tempo'), before, 'no tick while the tab was frozen');
 
   // Shown again: a tick a second from where it was.
   await page.clock.runFor(999);
-  assert.equal(seconds(await web.label(page, 'tempo')), seconds(before) - 1);
+  assert.equal(web.seconds(await web.label(page, 'tempo')), web.seconds(before) - 1);
   assert.equal(await web.label(page, 'Lblpunteggio'), '1');
   await web.dragByMouse(page, web.option(web.numbers(page), '205'), web.notDivisible(page));
   await page.waitForFunction(() => document.querySelector('#Lblpunteggio')?.textContent === '2');
