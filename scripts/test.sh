@@ -66,7 +66,7 @@ lint() { scripts/lint.sh; }
 sanitizers() {
   cmake --preset sanitize >/dev/null
   cmake --build --preset sanitize
-  ctest --preset sanitize -j2 --label-exclude slow
+  ctest --preset sanitize -j2 --label-exclude 'slow|long'
 }
 
 fuzzing() { scripts/fuzz.sh 20; }
@@ -80,7 +80,16 @@ web_tests() {
   tests/web/orca_page.sh
 }
 
-every_test() { ctest --preset default -j2; }
+# Every test: the Linux build's own tests, which the sanitizer stage has just run built with the sanitizers,
+# run again here only when that stage did not pass; the Windows build's, the packages' and the long stress
+# always run here.
+every_test() {
+  if [ "${result[sanitizers]:-}" = passed ]; then
+    ctest --preset default -j2 -L 'wine|slow|long'
+  else
+    ctest --preset default -j2
+  fi
+}
 
 run_stage install "" install
 run_stage windows-build "install" windows_build
