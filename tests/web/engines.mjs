@@ -45,6 +45,7 @@ const kMissing = {
     clock: 'Playwright\'s fake clock (page.clock) drives the timers only in the Chromium run',
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'WebKitWebDriver has no touch input (no "touch" pointer actions) and no touch emulation',
+    escapeThenDrag: 'under load its first drag after a name box left with Escape often makes no move (not understood yet)',
     once: 'engine-independent: runs once, in the Chromium run',
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },

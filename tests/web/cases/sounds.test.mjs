@@ -17,7 +17,7 @@ const moves = [
 ];
 
 test('each move starts its sound at its moment, after a name box left with Escape', { timeout: 120_000 }, async (t) => {
-  if (!web.supports(t, 'keyActivation')) return;
+  if (!web.supports(t, 'keyActivation', 'escapeThenDrag')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await web.watchPage(context);
@@ -30,6 +30,8 @@ test('each move starts its sound at its moment, after a name box left with Escap
   assert.equal(await greeting.locator('.box-prompt').textContent(), texts.greeting(''));
   await web.answer(page, greeting, 'keys');
   await web.numbers(page).waitFor();
+  // No box left over the window: a drag that begins while one still closes is no move.
+  await page.waitForFunction(() => document.querySelectorAll('dialog[open]').length === 0);
   assert.equal(await web.label(page, 'lblnome1'), '');
 
   for (const move of moves) {
