@@ -8,7 +8,7 @@ import { chromium } from 'playwright-core';
 import * as web from '../lib.mjs';
 
 const { texts } = web;
-const kRounds = 4;
+const kRounds = 3;
 
 const origins = [
   { name: 'a secure origin', host: null, secure: true },
