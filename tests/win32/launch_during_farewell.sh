@@ -60,12 +60,6 @@ echo "a launch during the farewell plays once the first game has ended"
 
 # The first game's end took nothing from it: a later launch still reaches it.
 launch_reaches_new_game "after the first game ended"
-wait_focus "$name_box" 10 || fail "the name box never got the focus"
-xdotool type --delay 80 "Bice"
-xdotool key Return
-wait_window '^Vellatro$' 20 "$during" || fail "no greeting box in the new game"
-wait_focus "$WIN_ID" || fail "the greeting never got the focus"
-xdotool key Return
-wait_window '^Drag&Drop- Vellatro$' 20 "$during" || fail "no main window in the new game"
+answer_start "$name_box" "$during" Bice 10
 screenshot "$out/win32-farewell-3-new-game-window.png"
 echo "the game started during the farewell answers later launches"

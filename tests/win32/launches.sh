@@ -52,13 +52,19 @@ start_game() {  # log file; sets game_pid
 # Name box and greeting answered; sets main to the main window.
 play_to_window() {
   wait_window '^Vellatro$' 90 "$game_pid" || fail "no name box"
-  wait_focus "$WIN_ID" || fail "the name box never got the focus"
-  xdotool type --delay 80 "Ada"
-  xdotool key Return
-  wait_window '^Vellatro$' 20 "$game_pid" || fail "no greeting box"
-  wait_focus "$WIN_ID" || fail "the greeting never got the focus"
-  xdotool key Return
-  wait_window '^Drag&Drop- Vellatro$' 20 "$game_pid" || fail "no main window"
+  answer_start "$WIN_ID" "$game_pid" Ada
   main=$WIN_ID
   wait_focus "$main" 10 || fail "the main window never got the focus"
+}
+
+# answer_start NAME_BOX PID NAME [SECONDS]: the name box of the game PID, given SECONDS (20) to take the focus,
+# answered with NAME, then its greeting; WIN_ID is then its main window.
+answer_start() {
+  wait_focus "$1" "${4:-20}" || fail "the name box never got the focus"
+  xdotool type --delay 80 "$3"
+  xdotool key Return
+  wait_window '^Vellatro$' 20 "$2" || fail "no greeting box"
+  wait_focus "$WIN_ID" || fail "the greeting never got the focus"
+  xdotool key Return
+  wait_window '^Drag&Drop- Vellatro$' 20 "$2" || fail "no main window"
 }
