@@ -50,13 +50,9 @@ sources=(
   platform/web/event_loop.cpp platform/web/web_services.cpp platform/web/local_storage_store.cpp
   window/web/web_window.cpp window/web/main.cpp
 )
-if [ "$debug" -eq 1 ]; then
-  optimise=(-O0 -g)
-  checks=(-sASSERTIONS=2)
-else
-  optimise=(-O2)
-  checks=()
-fi
+source "$root/scripts/web-flags.sh"
+optimise=("${web_optimise[@]}")
+checks=("${web_checks[@]}")
 objects=()
 for source in "${sources[@]}"; do objects+=("$work/obj/$(echo "$source" | tr / _).o"); done
 # Two at a time: the machines that build this have two cores.
@@ -86,11 +82,7 @@ page_parts=(window boxes input sound storage program)
 for part in "${page_parts[@]}"; do cat "window/web/page/$part.js"; done >"$work/page.js"
 
 link=(
-  "${optimise[@]}" "${checks[@]}"
-  # The core's boxes wait by suspending the program while the page's queue is empty.
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
-  -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[]
+  "${optimise[@]}" "${checks[@]}" "${web_link[@]}"
   --pre-js "$work/tables.js" --pre-js "$work/page.js"
 )
 em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"

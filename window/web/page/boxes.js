@@ -73,6 +73,11 @@
     openBoxes.push(box);
     if (root.dataset.state === "loading") root.dataset.state = "starting";
     box.showModal();
+    // What a child waits for, timed by the page's benchmark in every engine.
+    if (!P.firstBoxMarked) {
+      P.firstBoxMarked = true;
+      performance.mark("vellatro-first-box");
+    }
     (field || ok).focus();
     if (P.readyResolve) {
       P.readyResolve();
