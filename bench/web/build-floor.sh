@@ -30,7 +30,9 @@ fi
 export EM_CONFIG=${EM_CONFIG:-/usr/share/emscripten/.emscripten}
 export TMPDIR=${TMPDIR:-/tmp}
 
+# shellcheck disable=SC2034 # read by web-flags.sh: the floor is always the release build
 debug=0
+# shellcheck source=scripts/web-flags.sh
 source "$root/scripts/web-flags.sh"
 web_link+=("${extra[@]}")
 
