@@ -216,6 +216,8 @@ async function firstBoxes() {
     console.log(`page/${other} | ${ratio('page', other)} | -`);
   }
   console.log(`floor/bare page | ${ratio('floor', 'bare page')} | -`);
+  console.log(`\n${usedPorts.size} loads, each from its own port, each of which asked the server for its files ` +
+    '(the page and the floor their .js and .wasm); the floor went on after its box was answered, in every engine.');
 }
 
 async function sizeRows() {

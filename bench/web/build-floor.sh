@@ -4,7 +4,8 @@
 # (scripts/web-flags.sh) into build/web-floor/: index.html, floor.js, floor.wasm.
 # Usage: bench/web/build-floor.sh [--out DIR] [--game-link FLAG ...]
 #   --game-link FLAG: link as if web-flags.sh also gave FLAG, to check the floor still waits under it
-#   (for example --game-link '-sASYNCIFY_ONLY=["foo"]').
+#   (for example --game-link '-sASYNCIFY_ONLY=["foo"]'); bench/web/run.sh then takes that floor as long as
+#   nothing it is built from changes, and its warm-up fails when the floor's main went on before its box closed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --out) [ $# -ge 2 ] || { echo "--out needs a folder" >&2; exit 2; }; out=$(mkdir -p "$2" && cd "$2" && pwd); shift ;;
     --game-link) [ $# -ge 2 ] || { echo "--game-link needs a flag" >&2; exit 2; }; extra+=("$2"); shift ;;
-    -h | --help) sed -n '3,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '3,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "usage: $0 [--out DIR] [--game-link FLAG ...]" >&2; exit 2 ;;
   esac
   shift
