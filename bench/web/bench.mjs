@@ -190,14 +190,20 @@ async function firstBoxes() {
     try {
       for (const program of programs) await firstBox(engine, program);
       times[name] = Object.fromEntries(programs.map((p) => [p.label, []]));
+      // Each round starts one program later than the last, so that each takes each place in a round as often:
+      // the first load of a round came out slower than the others in Firefox, identical files and all.
       for (let i = 0; i < runs; i++) {
-        for (const program of programs) times[name][program.label].push(await firstBox(engine, { ...program, answer: false }));
+        for (let j = 0; j < programs.length; j++) {
+          const program = programs[(i + j) % programs.length];
+          times[name][program.label].push(await firstBox(engine, { ...program, answer: false }));
+        }
       }
     } finally {
       await engine.close();
     }
   }
-  console.log(`\nNavigation to the first box's showModal (ms), median (min-max) of ${runs} runs after one warm-up each; ` +
+  console.log(`\nNavigation to the first box's showModal (ms), median (min-max) of ${runs} runs after one warm-up each, ` +
+    'each round starting one program later; ' +
     `load average at each engine's start: ${heading.join('; ')}`);
   console.log(`\nfigure | ${engineNames.join(' | ')} | target`);
   console.log(`--- | ${engineNames.map(() => '---:').join(' | ')} | ---`);
@@ -216,6 +222,10 @@ async function firstBoxes() {
     console.log(`page/${other} | ${ratio('page', other)} | -`);
   }
   console.log(`floor/bare page | ${ratio('floor', 'bare page')} | -`);
+  console.log('\nevery load (ms), in the order of the runs:');
+  for (const name of engineNames) {
+    for (const program of programs) console.log(`${name}, ${program.label}: ${times[name][program.label].map((t) => t.toFixed(1)).join(' ')}`);
+  }
   console.log(`\n${usedPorts.size} loads, each from its own port, each of which asked the server for its files ` +
     '(the page and the floor their .js and .wasm); the floor went on after its box was answered, in every engine.');
 }
