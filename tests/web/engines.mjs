@@ -723,3 +723,30 @@ export async function openOther(t, contextOptions = {}, initScripts = []) {
   });
   return { browser: driver, context, page, errors, foreign };
 }
+
+// For a program outside node's test runner (the page's benchmark), which names the engine itself and ends the
+// browsers when done: a new page in Firefox (a user context of its own) or in WebKit (the one session's
+// window, its origin the URL's), with the same API as a test's page.
+export async function openPage(name, viewport = { width: 1280, height: 1024 }) {
+  const errors = [];
+  const foreign = [];
+  if (name !== 'firefox' && name !== 'webkit') throw new Error(`openPage: no driver of ours for ${name}`);
+  const driver = name === 'firefox'
+    ? await firefoxDriver(viewport, errors, foreign)
+    : await webkitDriver(viewport, errors, foreign, []);
+  return { page: new Page(driver), close: () => driver.close(), errors, foreign };
+}
+
+// Ends the Firefox and the WebKit session openPage started, and WebKit's display.
+export async function closePages() {
+  if (firefox) await (await firefox).close().catch(() => {});
+  firefox = null;
+  if (webkit) {
+    const { driver, service } = await webkit;
+    await driver.quit().catch(() => {});
+    service.kill();
+  }
+  webkit = null;
+  stopChildren();
+  display = null;
+}
