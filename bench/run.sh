@@ -420,8 +420,10 @@ report() {
   row "figure" "game" "floor" "game/floor per run" "target" "met?"
   row "---" "---:" "---:" "---:" "---" "---"
   figure_row "start-up: launch to name box (ms)" box 1.2
+  # CPU time is what other work on the machine hardly moves: the steadiest start-up figure.
+  figure_row "start-up: CPU, launch to name box (ms, all threads)" cpu_box 1.1
   figure_row "start-up: greeting answered to window (ms)" window 1.2
-  figure_row "peak memory, RSS (MiB)" rss 1.2
+  figure_row "peak memory, RSS (MiB)" rss 1.15
   # From the scheduler's nanosecond counts: utime and stime come in 10 ms steps, coarse for so small a figure.
   figure_row "CPU in ${idle_seconds} s without input (% of one core)" idle 1.1 "%.3f"
   if [ $with_wine -eq 1 ]; then
@@ -438,10 +440,9 @@ report() {
     row "whole game, greeting to farewell (s)" "not run (--full-game)" "-" "-" "300.699 +- 0.050" "-"
   fi
   echo
-  echo "- CPU time spent, all threads (median ms), which other work on the machine hardly changes: launch to" \
-    "name box game $(median "" cpu_box game %.1f), floor $(median "" cpu_box floor %.1f) (per run" \
-    "$(run_ratios cpu_box | sed 's/ /, /g')); greeting answered to window game $(median "" cpu_window game %.1f)," \
-    "floor $(median "" cpu_window floor %.1f) (per run $(run_ratios cpu_window | sed 's/ /, /g'))."
+  echo "- CPU time spent, all threads (median ms), from greeting answered to window: game" \
+    "$(median "" cpu_window game %.1f), floor $(median "" cpu_window floor %.1f) (per run" \
+    "$(run_ratios cpu_window | sed 's/ /, /g'))."
   echo "- Without input, each run, from utime + stime in 10 ms steps (% of one core): game $(per_run idle_ticks game);" \
     "floor $(per_run idle_ticks floor); X server $(per_run idle_ticks xvfb) (drawing for both). Main thread's" \
     "wake-ups per second: game $(per_run wakeups game); floor $(per_run wakeups floor)."
