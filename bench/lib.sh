@@ -92,6 +92,44 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Time on the CPU of the threads alive now, in nanoseconds: finer than clock ticks for tiny figures.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
 
+# The CPU watcher: at every change of the window list, the moment a window comes on screen, it reads the CPU
+# time of the program named in its pid file, without starting a process, so what the program does once its
+# window is there is not counted. One line per change: "stamp pid nanoseconds".
+CPU_WATCH_LOG="" CPU_WATCH_PID=""
+cpu_watch_start() {
+  CPU_WATCH_LOG=$1/cpu-watch.log CPU_WATCH_PID=$1/cpu-watch.pid
+  : >"$CPU_WATCH_LOG"
+  : >"$CPU_WATCH_PID"
+  stdbuf -oL xprop -root -spy _NET_CLIENT_LIST 2>/dev/null > >(
+    # (a subshell: its variables are its own)
+    while IFS= read -r _; do
+      at=$EPOCHREALTIME pid="" sum=0
+      read -r pid <"$CPU_WATCH_PID" || true
+      [ -n "$pid" ] || continue
+      for f in /proc/"$pid"/task/*/schedstat; do read -r n _ 2>/dev/null <"$f" && sum=$((sum + n)); done
+      printf '%s %s %s\n' "$at" "$pid" "$sum"
+    done >>"$CPU_WATCH_LOG"
+  ) &
+  desktop_track "$!"
+  sleep 0.3
+}
+
+cpu_watch() { echo "$1" >"$CPU_WATCH_PID"; }
+
+# cpu_ms_at PID STAMP: the program's CPU time (ms) the watcher read at the window change nearest to STAMP,
+# within 250 ms (a busy machine delays either reader); nothing when there is none.
+cpu_ms_at() {
+  local i found
+  for i in $(seq 100); do
+    found=$(awk -v p="$1" -v t="$2" '$2 == p { d = $1 - t; if (d < 0) d = -d
+      if (d <= 0.25 && (best == "" || d < bd)) { best = $3; bd = d } } END { if (best != "") printf "%.1f", best / 1e6 }' \
+      "$CPU_WATCH_LOG")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    nap 0.01
+  done
+  return 1
+}
+
 # Median, lowest and highest of the numbers on standard input: "median min max", each with the printf
 # format given (one decimal by default).
 summary() {

@@ -93,6 +93,7 @@ desktop_up() {
     sound_start "$work"
   fi
   keys_start "$work"
+  cpu_watch_start "$work"
   export QT_QPA_PLATFORM=xcb
   {
     echo "date: $(date -Is)"
@@ -145,6 +146,7 @@ start_program() {
     WRAPPER_PID=$!
     PROGRAM_PID=$WRAPPER_PID
   fi
+  [ -z "$PROGRAM_PID" ] || cpu_watch "$PROGRAM_PID"
 }
 
 stop_program() {
@@ -165,7 +167,7 @@ answer_name() {
 measure_startup() {
   local r=$1 dir=$2 run name t0 to_box cpu_box to_window cpu_window cpu_before
   note "run $r: start-up, $runs runs each of the game and the floor"
-  printf 'program\trun\tlaunch_to_name_box_ms\tgreeting_answered_to_window_ms\tcpu_ms_at_name_box\tcpu_ms_answer_to_window\n' \
+  printf 'program\trun\tlaunch_to_name_box_ms\tgreeting_answered_to_window_ms\tcpu_ms_at_name_box\tcpu_ms_answer_to_window\tcpu_ms_after_name_box_seen\n' \
     >"$dir/startup.tsv"
   for run in $(seq 0 "$runs"); do
     for name in game floor; do
@@ -178,9 +180,11 @@ measure_startup() {
         continue
       fi
       to_box=$(ms_between "$t0" "$WIN_AT")
-      # CPU the program has used by then (read a moment later): less sensitive than the wall clock to other
-      # work on the machine.
-      cpu_box=$(cpu_ns "$PROGRAM_PID" | awk '{ printf "%.1f", $1 / 1e6 }')
+      # CPU the program has used by then, as the watcher read it when the box came: less sensitive than the
+      # wall clock to other work on the machine. Read again here, a moment later, it also holds what the
+      # program began once the box was up.
+      cpu_box=$(cpu_ms_at "$PROGRAM_PID" "$WIN_AT") || cpu_box=-
+      cpu_late=$(cpu_ns "$PROGRAM_PID" | awk '{ printf "%.1f", $1 / 1e6 }')
       to_window="" cpu_window=""
       if answer_name; then
         # The answer counts from the moment the server takes the key, not from starting xdotool. Space
@@ -195,10 +199,11 @@ measure_startup() {
       stop_program
       # Run 0 warms the caches (fonts, libraries) and is not counted.
       [ "$run" -gt 0 ] || continue
-      printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$run" "$to_box" "${to_window:--}" "$cpu_box" "${cpu_window:--}" \
-        >>"$dir/startup.tsv"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$run" "$to_box" "${to_window:--}" "$cpu_box" \
+        "${cpu_window:--}" "$cpu_late" >>"$dir/startup.tsv"
       sample "$r" box "$name" "$to_box"
-      sample "$r" cpu_box "$name" "$cpu_box"
+      [ "$cpu_box" = - ] || sample "$r" cpu_box "$name" "$cpu_box"
+      sample "$r" cpu_late "$name" "$cpu_late"
       [ -z "$to_window" ] || sample "$r" window "$name" "$to_window"
       [ -z "$cpu_window" ] || sample "$r" cpu_window "$name" "$cpu_window"
     done
@@ -420,8 +425,10 @@ report() {
   row "figure" "game" "floor" "game/floor per run" "target" "met?"
   row "---" "---:" "---:" "---:" "---" "---"
   figure_row "start-up: launch to name box (ms)" box 1.2
+  # CPU time is what other work on the machine hardly moves: the steadiest start-up figure.
+  figure_row "start-up: CPU, launch to name box (ms, all threads)" cpu_box 1.1
   figure_row "start-up: greeting answered to window (ms)" window 1.2
-  figure_row "peak memory, RSS (MiB)" rss 1.2
+  figure_row "peak memory, RSS (MiB)" rss 1.15
   # From the scheduler's nanosecond counts: utime and stime come in 10 ms steps, coarse for so small a figure.
   figure_row "CPU in ${idle_seconds} s without input (% of one core)" idle 1.1 "%.3f"
   if [ $with_wine -eq 1 ]; then
@@ -438,10 +445,12 @@ report() {
     row "whole game, greeting to farewell (s)" "not run (--full-game)" "-" "-" "300.699 +- 0.050" "-"
   fi
   echo
-  echo "- CPU time spent, all threads (median ms), which other work on the machine hardly changes: launch to" \
-    "name box game $(median "" cpu_box game %.1f), floor $(median "" cpu_box floor %.1f) (per run" \
-    "$(run_ratios cpu_box | sed 's/ /, /g')); greeting answered to window game $(median "" cpu_window game %.1f)," \
-    "floor $(median "" cpu_window floor %.1f) (per run $(run_ratios cpu_window | sed 's/ /, /g'))."
+  echo "- CPU time spent, all threads (median ms), read a moment after the name box was seen, with what the" \
+    "program began once it was up (the game builds its window then): game $(median "" cpu_late game %.1f), floor" \
+    "$(median "" cpu_late floor %.1f) (per run $(run_ratios cpu_late | sed 's/ /, /g'))."
+  echo "- CPU time spent, all threads (median ms), from greeting answered to window: game" \
+    "$(median "" cpu_window game %.1f), floor $(median "" cpu_window floor %.1f) (per run" \
+    "$(run_ratios cpu_window | sed 's/ /, /g'))."
   echo "- Without input, each run, from utime + stime in 10 ms steps (% of one core): game $(per_run idle_ticks game);" \
     "floor $(per_run idle_ticks floor); X server $(per_run idle_ticks xvfb) (drawing for both). Main thread's" \
     "wake-ups per second: game $(per_run wakeups game); floor $(per_run wakeups floor)."

@@ -8,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
@@ -30,6 +29,24 @@ const QByteArray kCall = "avanti\n";
 const QByteArray kAnswer = "ok\n";
 const QByteArray kEnding = "addio\n";
 
+bool AllDigits(QStringView text) {
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  });
+}
+
+// "host:D.S" without ".S"; anything else as it is.
+QString WithoutScreenNumber(const QString& display) {
+  const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+  if (colon < 0) return display;
+  const qsizetype dot = display.indexOf(QLatin1Char('.'), colon + 1);
+  if (dot < 0) return display;
+  const QStringView number = QStringView(display).mid(colon + 1, dot - colon - 1);
+  const QStringView screen = QStringView(display).mid(dot + 1);
+  if (!AllDigits(number) || !AllDigits(screen)) return display;
+  return display.left(dot);
+}
+
 }  // namespace
 
 QString RuntimeFolder() {
@@ -44,9 +61,9 @@ QString ScreenName(const QString& waylandDisplay, const QString& x11Display) {
   if (display.isEmpty()) {
     kind = QStringLiteral("x-");
     display = x11Display;
-    // ":0.0" is screen 0 of display ":0": one screen, one game.
-    static const QRegularExpression screenNumber(QStringLiteral("^(.*:[0-9]+)\\.[0-9]+$"));
-    display.replace(screenNumber, QStringLiteral("\\1"));
+    // ":0.0" is screen 0 of display ":0": one screen, one game. Plain string work: a regular expression
+    // would bring in PCRE2 and its compiler before the name box.
+    display = WithoutScreenNumber(display);
   }
   if (display.isEmpty()) return QStringLiteral("senza-schermo");
   QString name;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/qt/qt_services.h"
+#include "platform/qt/single_game.h"
 #include "platform/qt/suoni_qt.h"
 
 namespace vellatro {
@@ -413,6 +414,54 @@ void QtServicesTest::appFolderIsWhereTheProgramIs() {
   QCOMPARE(QString::fromStdString(QtFolders().AppFolder()), QCoreApplication::applicationDirPath());
   QVERIFY(QFileInfo::exists(QString::fromStdString(QtFolders().AppFolder()) +
                             QStringLiteral("/tst_qt_services")));
+}
+
+// The name picks the lock and socket of one game per screen: two names for one screen would let two games
+// play there, and one name for two screens would bring forward a game the player cannot see.
+void QtServicesTest::screenNameIsOnePerScreen_data() {
+  QTest::addColumn<QString>("wayland");
+  QTest::addColumn<QString>("x11");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("X display") << ""
+                             << ":0"
+                             << "x-_3a0";
+  QTest::newRow("screen 0 of that display is the same screen") << ""
+                                                               << ":0.0"
+                                                               << "x-_3a0";
+  QTest::newRow("another screen number, the same display") << ""
+                                                           << ":0.1"
+                                                           << "x-_3a0";
+  QTest::newRow("a host's display") << ""
+                                    << "lab-3:12.0"
+                                    << "x-lab-3_3a12";
+  QTest::newRow("a dot in the host name stays") << ""
+                                                << "pc.scuola:1"
+                                                << "x-pc.scuola_3a1";
+  QTest::newRow("no number after the dot stays whole") << ""
+                                                       << ":1."
+                                                       << "x-_3a1.";
+  QTest::newRow("letters after the dot stay whole") << ""
+                                                    << ":1.a"
+                                                    << "x-_3a1.a";
+  QTest::newRow("two dots stay whole") << ""
+                                       << ":1.0.0"
+                                       << "x-_3a1.0.0";
+  QTest::newRow("no colon stays whole") << ""
+                                        << "schermo.0"
+                                        << "x-schermo.0";
+  QTest::newRow("Wayland first") << "wayland-0"
+                                 << ":0"
+                                 << "wayland-wayland-0";
+  QTest::newRow("no display at all") << ""
+                                     << ""
+                                     << "senza-schermo";
+}
+
+void QtServicesTest::screenNameIsOnePerScreen() {
+  QFETCH(QString, wayland);
+  QFETCH(QString, x11);
+  QFETCH(QString, name);
+  QCOMPARE(ScreenName(wayland, x11), name);
 }
 
 // Built, the waves lie beside the program; installed, in ../share/vellatro beside bin/.

@@ -22,6 +22,8 @@ class QtServicesTest : public QObject {
   void recordFolderFollowsXdgDataHome_data();
   void recordFolderFollowsXdgDataHome();
   void appFolderIsWhereTheProgramIs();
+  void screenNameIsOnePerScreen_data();
+  void screenNameIsOnePerScreen();
   void waveIsFoundBesideTheProgramOrWhereItIsInstalled_data();
   void waveIsFoundBesideTheProgramOrWhereItIsInstalled();
   void waveIsReadFromItsBytes_data();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/qt/frm_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -111,7 +112,6 @@ FrmMain::FrmMain(QWidget* parent)
       dpiY_(QGuiApplication::primaryScreen()->logicalDotsPerInchY()) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(Text(layout::kTitle));
-  setWindowIcon(WindowIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
 
@@ -128,6 +128,10 @@ void FrmMain::Attach(Game& game) { game_ = &game; }
 void FrmMain::BuildControls() {
   if (client_ != nullptr) return;
   disconnect(buildOnFocus_);
+  // Drawn from its SVG at three sizes: the boxes take it too, once it is there, so it waits for the name box.
+  const QIcon icon = WindowIcon();
+  setWindowIcon(icon);
+  QApplication::setWindowIcon(icon);
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
   QPalette background = client_->palette();

@@ -48,7 +48,6 @@ int main(int argc, char* argv[]) {
   vellatro::FrmMain frmMain;
   QObject::connect(&single, &vellatro::SingleGame::CalledForward, &frmMain,
                    [&frmMain] { vellatro::BringToFront(frmMain); });
-  QApplication::setWindowIcon(frmMain.windowIcon());
   dialogs.SetOwner(&frmMain);
   vellatro::Game game(vellatro::Services{dialogs, sound, random, timer, calendar, folders, terminator, files},
                       frmMain);
