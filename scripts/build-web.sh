@@ -85,6 +85,16 @@ link=(
   "${optimise[@]}" "${checks[@]}" "${web_link[@]}"
   --pre-js "$work/tables.js" --pre-js "$work/page.js"
 )
+# Asyncify instruments only the functions that can wait (window/web/waiting.txt): most of the program, the
+# library's streams and locales above all, never does. What can wait is found by a link that instruments
+# everything and says why; the build stops when the list lacks one of ours.
+mkdir -p "$work/advice"
+# One thread, so that its lines of advice come out whole.
+BINARYEN_CORES=1 em++ "${objects[@]}" "${link[@]}" -sASYNCIFY_ADVISE=1 -o "$work/advice/vellatro.js" >"$work/advice/said.txt" 2>&1 ||
+  { cat "$work/advice/said.txt" >&2; exit 1; }
+python3 window/web/check_waiting.py "$work/advice/said.txt" window/web/waiting.txt >&2
+grep -v '^#' window/web/waiting.txt | sed '/^$/d' >"$work/waiting.txt"
+link+=(-sASYNCIFY_ONLY=@"$work/waiting.txt")
 em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"
 em++ "${objects[@]}" "${link[@]}" -sSINGLE_FILE=1 -o "$work/single/vellatro.js"
 

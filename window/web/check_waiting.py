@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Fails the page's build when one of our functions that can be on the stack while the program waits for an
+# event is missing from window/web/waiting.txt, the only functions Asyncify instruments: the page would stop
+# with "unreachable" at the first box that waits under it.
+#
+# What can wait is what Asyncify itself finds when it instruments everything (a link with ASYNCIFY_ADVISE and
+# no list): every function that calls TakeEvent, or an indirect call, or one of those. Of these, the ones that
+# are ours (their names hold vellatro or main, as do the std::function and vtable paths into our code) must
+# be listed; the library's own (streams, locales, printf) never call back into the game.
+#
+# Usage: check_waiting.py ADVICE LIST   (ADVICE: the advising link's output; exit 1 when anything is missing)
+import fnmatch
+import re
+import sys
+
+kOurs = re.compile(r"vellatro|(^|[^A-Za-z0-9_])main([^A-Za-z0-9_]|$)")
+
+
+def main():
+    advice, listed = sys.argv[1], sys.argv[2]
+    found = set()
+    said = open(advice, encoding="utf-8", errors="replace").read()
+    # Two lines of advice may come out run together: each name is what follows its own "[asyncify] ".
+    for m in re.finditer(r"\[asyncify\] ((?:(?!\[asyncify\]).)*?) can change the state due to ", said):
+        if kOurs.search(m.group(1)):
+            # Asyncify writes a name as the disassembly does ("\\28" for "("); the list holds it as C++ does.
+            found.add(re.sub(r"\\([0-9a-f]{2})", lambda c: chr(int(c.group(1), 16)), m.group(1)))
+    if not found:
+        print("%s: no advice from Asyncify: the check cannot tell what waits" % advice)
+        return 1
+    entries = [l.strip() for l in open(listed, encoding="utf-8") if l.strip() and not l.startswith("#")]
+    missing = sorted(name for name in found if not any(fnmatch.fnmatchcase(name, e) for e in entries))
+    if missing:
+        print("%s: %d function(s) of ours can wait for an event but are not in it:" % (listed, len(missing)))
+        for name in missing:
+            print("  " + name)
+        return 1
+    print("%s: all %d functions of ours that can wait are listed" % (listed, len(found)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
