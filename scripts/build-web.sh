@@ -90,9 +90,10 @@ link=(
 # everything and says why; the build stops when the list lacks one of ours.
 mkdir -p "$work/advice"
 # One thread, so that its lines of advice come out whole.
-BINARYEN_CORES=1 em++ "${objects[@]}" "${link[@]}" -sASYNCIFY_ADVISE=1 -o "$work/advice/vellatro.js" >"$work/advice/said.txt" 2>&1 ||
-  { cat "$work/advice/said.txt" >&2; exit 1; }
-python3 window/web/check_waiting.py "$work/advice/said.txt" window/web/waiting.txt >&2
+said="$work/advice/said.txt"
+BINARYEN_CORES=1 em++ "${objects[@]}" "${link[@]}" -sASYNCIFY_ADVISE=1 -o "$work/advice/vellatro.js" >"$said" 2>&1 ||
+  { cat "$said" >&2; exit 1; }
+python3 window/web/check_waiting.py "$said" window/web/waiting.txt >&2
 grep -v '^#' window/web/waiting.txt | sed '/^$/d' >"$work/waiting.txt"
 link+=(-sASYNCIFY_ONLY=@"$work/waiting.txt")
 em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"

@@ -4,16 +4,17 @@
 # with "unreachable" at the first box that waits under it.
 #
 # What can wait is what Asyncify itself finds when it instruments everything (a link with ASYNCIFY_ADVISE and
-# no list): every function that calls TakeEvent, or an indirect call, or one of those. Of these, the ones that
-# are ours (their names hold vellatro or main, as do the std::function and vtable paths into our code) must
-# be listed; the library's own (streams, locales, printf) never call back into the game.
+# no list): every function that calls TakeEvent, or an indirect call, or one of those. Of these, ours must be
+# listed: their names hold vellatro or main (as do the std::function and vtable paths into our code), or they
+# are main's own. The library's own (streams, locales, printf) never call back into the game.
 #
 # Usage: check_waiting.py ADVICE LIST   (ADVICE: the advising link's output; exit 1 when anything is missing)
 import fnmatch
 import re
 import sys
 
-kOurs = re.compile(r"vellatro|(^|[^A-Za-z0-9_])main([^A-Za-z0-9_]|$)")
+# main itself: at -O0 the toolchain renames ours __original_main and calls it from a main of its own.
+kOurs = re.compile(r"vellatro|(^|[^A-Za-z0-9_])main([^A-Za-z0-9_]|$)|^__original_main$|^__main_argc_argv$")
 
 
 def main():
