@@ -93,8 +93,7 @@ mkdir -p "$work/advice"
 said="$work/advice/said.txt"
 BINARYEN_CORES=1 em++ "${objects[@]}" "${link[@]}" -sASYNCIFY_ADVISE=1 -o "$work/advice/vellatro.js" >"$said" 2>&1 ||
   { cat "$said" >&2; exit 1; }
-python3 window/web/check_waiting.py "$said" window/web/waiting.txt >&2
-grep -v '^#' window/web/waiting.txt | sed '/^$/d' >"$work/waiting.txt"
+python3 window/web/check_waiting.py "$said" window/web/waiting.txt "$work/waiting.txt" >&2
 link+=(-sASYNCIFY_ONLY=@"$work/waiting.txt")
 em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"
 em++ "${objects[@]}" "${link[@]}" -sSINGLE_FILE=1 -o "$work/single/vellatro.js"

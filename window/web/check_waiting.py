@@ -8,7 +8,8 @@
 # listed: their names hold vellatro or main (as do the std::function and vtable paths into our code), or they
 # are main's own. The library's own (streams, locales, printf) never call back into the game.
 #
-# Usage: check_waiting.py ADVICE LIST   (ADVICE: the advising link's output; exit 1 when anything is missing)
+# Usage: check_waiting.py ADVICE LIST OUT   (ADVICE: the advising link's output; exit 1 when anything is missing)
+# OUT gets the listed names this build has, for -sASYNCIFY_ONLY=@OUT: the rest would only draw warnings.
 import fnmatch
 import re
 import sys
@@ -18,7 +19,7 @@ kOurs = re.compile(r"vellatro|(^|[^A-Za-z0-9_])main([^A-Za-z0-9_]|$)|^__original
 
 
 def main():
-    advice, listed = sys.argv[1], sys.argv[2]
+    advice, listed, out = sys.argv[1], sys.argv[2], sys.argv[3]
     found = set()
     said = open(advice, encoding="utf-8", errors="replace").read()
     # Two lines of advice may come out run together: each name is what follows its own "[asyncify] ".
@@ -36,6 +37,10 @@ def main():
         for name in missing:
             print("  " + name)
         return 1
+    # A numbered twin ("~X().1") goes by its pattern: emcc reads a "." in a name as a space.
+    names = sorted({re.sub(r"\.\d+$", "*", name) for name in found})
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("".join(name + "\n" for name in names))
     print("%s: all %d functions of ours that can wait are listed" % (listed, len(found)))
     return 0
 
