@@ -85,18 +85,27 @@ link=(
   "${optimise[@]}" "${checks[@]}" "${web_link[@]}"
   --pre-js "$work/tables.js" --pre-js "$work/page.js"
 )
+# Asyncify instruments only the functions that can wait (window/web/waiting.txt): most of the program, the
+# library's streams and locales above all, never does. What can wait is found by a link that instruments
+# everything and says why; the build stops when the list lacks one of ours.
+mkdir -p "$work/advice"
+# One thread, so that its lines of advice come out whole.
+said="$work/advice/said.txt"
+BINARYEN_CORES=1 em++ "${objects[@]}" "${link[@]}" -sASYNCIFY_ADVISE=1 -o "$work/advice/vellatro.js" >"$said" 2>&1 ||
+  { cat "$said" >&2; exit 1; }
+python3 window/web/check_waiting.py "$said" window/web/waiting.txt "$work/waiting.txt" >&2
+link+=(-sASYNCIFY_ONLY=@"$work/waiting.txt")
 em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"
 em++ "${objects[@]}" "${link[@]}" -sSINGLE_FILE=1 -o "$work/single/vellatro.js"
 
-# Pictures, sounds, style, the app's manifest and icons, beside the page.
+# Pictures, sounds, the app's manifest and icons, beside the page.
 cp assets/divieto.svg assets/nuovi.svg assets/farfalla.svg assets/mano.svg assets/italia.svg assets/cubes.svg \
-  assets/laser.wav assets/esplosi.wav window/web/page.css "$out/"
+  assets/laser.wav assets/esplosi.wav "$out/"
 cp assets/png/cubes-128.png assets/png/cubes-256.png "$out/"
 sed "s/@VERSION@/$version/" window/web/manifest.webmanifest >"$out/manifest.webmanifest"
 
 head='<link rel="manifest" href="manifest.webmanifest">
-<link rel="icon" href="cubes.svg" type="image/svg+xml">
-<link rel="stylesheet" href="page.css">'
+<link rel="icon" href="cubes.svg" type="image/svg+xml">'
 python3 - "$out" "$work" "$version" "$head" <<'PY'
 import base64, os, sys
 out, work, version, head = sys.argv[1:5]
@@ -109,8 +118,11 @@ def page(head_html, scripts_html):
 start = open("window/web/start.js", encoding="utf-8").read()
 if "</script" in start.lower():
     sys.exit("start.js holds </script: it cannot be inlined")
+# The style inside the page: a style sheet fetched on its own would hold start.js, and so the program's
+# fetch, until it came.
+css = open("window/web/page.css", encoding="utf-8").read()
 with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
-    f.write(page(head, "<script>\n%s</script>" % start))
+    f.write(page(head + "\n<style>\n" + css + "</style>", "<script>\n%s</script>" % start))
 
 # One file for file://, where the browser fetches nothing: the program, its .wasm, pictures and sounds
 # inside, classic scripts only.
@@ -122,7 +134,6 @@ sounds = ",".join('"%s": "%s"' % (name, b64("assets/" + name)) for name in ("las
 program = open(os.path.join(work, "single", "vellatro.js"), encoding="utf-8").read()
 if "</script" in program.lower():
     sys.exit("vellatro.js holds </script: it cannot be inlined")
-css = open("window/web/page.css", encoding="utf-8").read()
 icon = '<link rel="icon" href="data:image/svg+xml;base64,%s" type="image/svg+xml">' % b64("assets/cubes.svg")
 single = page(icon + "\n<style>\n" + css + "</style>",
               "<script>var VellatroEmbedded = {pictures: {%s}, sounds: {%s}};</script>\n"

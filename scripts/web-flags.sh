@@ -6,7 +6,7 @@ if [ "${debug:-0}" -eq 1 ]; then
   web_optimise=(-O0 -g)
   web_checks=(-sASSERTIONS=2)
 else
-  web_optimise=(-O2)
+  web_optimise=(-Oz -flto)
   web_checks=()
 fi
 web_link=(

@@ -31,6 +31,7 @@ var Vellatro = (function (P) {
 
   // ---- The end of the program: nothing of the game runs any more. ----
   function endProgram() {
+    P.runLater();
     P.ended = true;
     disableTimer();
     clearTimeout(P.timeOfDay);

@@ -43,13 +43,15 @@
         .catch(function () { return null; });
       return buffers[name];
     }
-    try {
-      context = Context ? new Context() : null;
-    } catch (error) {
-      context = null;
-    }
-    // Fetched and decoded once the name box shows, so that nothing delays the program's start.
+    // Made, fetched and decoded once the name box shows, so that nothing delays the program's start.
     const loaded = ready.then(function () {
+      return new Promise(function (resolve) { P.later(resolve); });
+    }).then(function () {
+      try {
+        context = Context ? new Context() : null;
+      } catch (error) {
+        context = null;
+      }
       return Promise.all([load("laser.wav"), load("esplosi.wav")]);
     });
     // A sound belongs to its move: one that cannot start now (no gesture yet, a screen locked, a buffer

@@ -44,14 +44,16 @@
   };
   // Kept when the browser would otherwise clear it (Chromium under pressure of space): asked once, where the
   // answer comes silently (Chromium, WebKit); Firefox would ask the child with a prompt, so it is not asked.
-  try {
-    if (navigator.storage && typeof navigator.storage.persist === "function" &&
-        !/Firefox\//.test(navigator.userAgent)) {
-      navigator.storage.persist().catch(function () {});
+  P.later(function () {
+    try {
+      if (navigator.storage && typeof navigator.storage.persist === "function" &&
+          !/Firefox\//.test(navigator.userAgent)) {
+        navigator.storage.persist().catch(function () {});
+      }
+    } catch (error) {
+      // Kept as the browser keeps any site's storage.
     }
-  } catch (error) {
-    // Kept as the browser keeps any site's storage.
-  }
+  });
 
   // ---- The record's lock: one tab at a time re-reads, compares and writes the record. ----
   const lockName = "vellatro-record";

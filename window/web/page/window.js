@@ -57,6 +57,23 @@ var VellatroPage = (function () {
   // Mutable state the parts share: the program has ended, the window's scale, the first box's news.
   const P = { ended: false, scale: 1, readyResolve: readyResolve };
 
+  // Work the first box does not need (the clock's first reading, the window's first fit, the audio) waits
+  // until that box has been painted, or until the window shows or the program ends, if sooner.
+  const laterWork = [];
+  let laterDone = false;
+  function later(work) {
+    if (laterDone) work();
+    else laterWork.push(work);
+  }
+  function runLater() {
+    if (laterDone) return;
+    laterDone = true;
+    for (const work of laterWork.splice(0)) work();
+  }
+  ready.then(function () {
+    requestAnimationFrame(function () { setTimeout(runLater, 0); });
+  });
+
 
   // ---- The queue: handlers push, the program's loop takes. ----
   const queue = { events: [], wake: null };
@@ -228,7 +245,7 @@ var VellatroPage = (function () {
     timePanel.textContent = now.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
     P.timeOfDay = setTimeout(showTimeOfDay, 60000 - (now.getSeconds() * 1000 + now.getMilliseconds()) + 20);
   }
-  showTimeOfDay();
+  later(showTimeOfDay);
 
   const live = el("div", { id: "annunci", class: "sr-only", "aria-live": "polite", role: "log" }, stage);
   const hand = el("img", { id: "mano-drag", src: pictureUrl("mano"), alt: "", draggable: "false", hidden: "" },
@@ -247,8 +264,11 @@ var VellatroPage = (function () {
     const top = Math.max(0, (height - windowHeight * P.scale) / 2);
     finestra.style.transform = "translate(" + left + "px, " + top + "px) scale(" + P.scale + ")";
   }
-  fit();
-  window.addEventListener("resize", fit);
+  // Reading the viewport lays out the whole window: done once the first box is up.
+  later(function () {
+    fit();
+    window.addEventListener("resize", fit);
+  });
 
   // ---- What the program tells the window. ----
   // The boxes open now, newest last (boxes.js opens and closes them).
@@ -321,6 +341,7 @@ var VellatroPage = (function () {
       say(text);
     },
     show: function () {
+      runLater();
       root.dataset.state = "playing";
     },
     focusNumbers: function () {
@@ -351,5 +372,7 @@ var VellatroPage = (function () {
     view: view,
     sayHeld: sayHeld,
     openBoxes: openBoxes,
+    later: later,
+    runLater: runLater,
   });
 })();
