@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/qt/deferred_sound.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/single_game.h"
 #include "platform/qt/suoni_qt.h"
@@ -606,9 +608,24 @@ void QtServicesTest::tickTimerFiresEvery999MillisecondsOnlyWhileEnabled() {
   QVERIFY(!fired.wait(1300));
 }
 
-// Through a real sound server, recorded: every play of a sound is heard whole, the tenth as the first; a
-// missing or unreadable file plays nothing; a new sound cuts the one playing instead of mixing with it;
-// and once a sound has played out its stream is given back.
+// A package that lost its sound module, or a module that cannot load, leaves a game without sound, never
+// without a game: the folders are looked through once, and nothing is played.
+void QtServicesTest::withoutItsModuleTheGamePlaysSilent() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Write(folder.filePath(QStringLiteral("vellatro-sound.so")), QByteArray("not a library"));
+  QTemporaryDir empty;
+  QVERIFY(empty.isValid());
+  DeferredSound sound(folder.path(), {"laser.wav"}, {empty.path(), folder.path()});
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Vellatro: suoni non disponibili ")));
+  QVERIFY(!sound.Load());
+  sound.PlayWave(folder.filePath(QStringLiteral("laser.wav")).toStdString());
+  QVERIFY(!sound.Load());
+}
+
+// Through a real sound server, recorded, with the module the program loads: every play of a sound is heard
+// whole, the tenth as the first; a missing or unreadable file plays nothing; a new sound cuts the one playing
+// instead of mixing with it; and once a sound has played out its stream is given back.
 void QtServicesTest::soundsAreHeardWholeEveryTimeOneAtATime() {
   for (const char* tool : {"pulseaudio", "pactl", "parec"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -640,7 +657,8 @@ void QtServicesTest::soundsAreHeardWholeEveryTimeOneAtATime() {
   });
   qputenv("PULSE_SERVER", server.Address().toUtf8());
 
-  QtSound sound(folder.path());
+  DeferredSound sound(folder.path(), {}, {QStringLiteral(VELLATRO_SOUND_MODULE_BUILT)});
+  QVERIFY(sound.Load());
   for (int i = 0; i < 10; ++i) {
     sound.PlayWave(shortWave.toStdString());
     QTest::qWait(600);

@@ -6,9 +6,9 @@
 #include "core/game.h"
 #include "core/texts.h"
 #include "platform/posix/file_store_posix.h"
+#include "platform/qt/deferred_sound.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/single_game.h"
-#include "platform/qt/suoni_qt.h"
 #include "platform/standard_random.h"
 #include "window/qt/frm_main.h"
 
@@ -21,8 +21,10 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   vellatro::QtDialogs dialogs(vellatro::texts::kAppTitle);
-  vellatro::QtSound sound(QApplication::applicationDirPath(),
-                          {vellatro::texts::kLaserFile, vellatro::texts::kExplosionFile});
+  vellatro::DeferredSound sound(QApplication::applicationDirPath(),
+                                {vellatro::texts::kLaserFile, vellatro::texts::kExplosionFile},
+                                vellatro::SoundModuleFolders(QApplication::applicationDirPath()));
+  sound.LoadOnceFocused();
   vellatro::StandardRandom random;
   vellatro::QtTickTimer timer;
   vellatro::QtCalendar calendar;
