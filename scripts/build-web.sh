@@ -21,18 +21,6 @@ done
 
 "$root/scripts/install-deps.sh" web
 
-# Emscripten's optimiser is JavaScript that needs Debian's acorn and terser: a Node.js newer than Debian's
-# own looks for them nowhere else.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Debian's cache is frozen (nothing may be built into it); a copy the build may write is made only when the
-# system's one cannot be read.
-if [ -z "${EM_CACHE:-}" ] && [ ! -r /usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/libc.a ]; then
-  export EM_CACHE="$root/build/web-cache"
-fi
-# A bare environment has no HOME for emscripten's own files to go to: keep them in the build.
-export EM_CONFIG=${EM_CONFIG:-/usr/share/emscripten/.emscripten}
-export TMPDIR=${TMPDIR:-/tmp}
-
 version=$(sed -n 's/^project(Vellatro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 work="$out.work"
 rm -rf "$out"/*

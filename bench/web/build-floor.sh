@@ -22,15 +22,6 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# The same emscripten set-up as scripts/build-web.sh: Debian's acorn and terser for the optimiser, a cache
-# the build may write only when the system's one cannot be read, emscripten's own files kept from HOME.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if [ -z "${EM_CACHE:-}" ] && [ ! -r /usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/libc.a ]; then
-  export EM_CACHE="$root/build/web-cache"
-fi
-export EM_CONFIG=${EM_CONFIG:-/usr/share/emscripten/.emscripten}
-export TMPDIR=${TMPDIR:-/tmp}
-
 # shellcheck disable=SC2034 # read by web-flags.sh: the floor is always the release build
 debug=0
 # shellcheck source=scripts/web-flags.sh
