@@ -79,7 +79,7 @@ say "package $deb"
 icon_sizes=(16 22 24 32 48 64 128 256)
 expected_under() {  # prefix
   local size
-  printf '%s\n' "$1/games/vellatro" "$1/lib/vellatro/vellatro-sound.so" \
+  printf '%s\n' "$1/games/vellatro" "$1/lib/games/vellatro/vellatro-sound.so" \
     "$1/share/vellatro/laser.wav" "$1/share/vellatro/esplosi.wav" \
     "$1/share/applications/$app.desktop" "$1/share/metainfo/$app.metainfo.xml" \
     "$1/share/icons/hicolor/scalable/apps/$app.svg" "$1/share/man/man6/vellatro.6.gz" \
