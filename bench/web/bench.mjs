@@ -100,10 +100,13 @@ async function firstBox(engine, program) {
         page.evaluate(() => document.documentElement.dataset.answered ?? null));
       if (answered !== 'ok') throw new Error(`${program.label} in ${engine.name}: main took the box's OK as ${answered}`);
     }
+    // Where a program marks the start of its main: the toolchain's part of the wait ends there, its own begins.
+    const main = await page.evaluate(() => performance.getEntriesByName('vellatro-main')[0]?.startTime ?? null)
+      .catch(() => null);
     const paths = server.requests.map((r) => r.split('?')[0]);
     const missed = program.fetches.filter((file) => !paths.includes(file));
     if (missed.length) throw new Error(`${program.label} in ${engine.name}: the server was never asked for ${missed.join(' ')}`);
-    return at;
+    return { box: at, main };
   } finally {
     await close();
     await server.close();
@@ -183,6 +186,7 @@ async function wholeGame() {
 
 async function firstBoxes() {
   const times = {};
+  const mains = {};
   const heading = [];
   for (const name of engineNames) {
     heading.push(`${name} ${await loadAverage()}`);
@@ -190,12 +194,15 @@ async function firstBoxes() {
     try {
       for (const program of programs) await firstBox(engine, program);
       times[name] = Object.fromEntries(programs.map((p) => [p.label, []]));
+      mains[name] = Object.fromEntries(programs.map((p) => [p.label, []]));
       // Each round starts one program later than the last, so that each takes each place in a round as often:
       // the first load of a round came out slower than the others in Firefox, identical files and all.
       for (let i = 0; i < runs; i++) {
         for (let j = 0; j < programs.length; j++) {
           const program = programs[(i + j) % programs.length];
-          times[name][program.label].push(await firstBox(engine, { ...program, answer: false }));
+          const at = await firstBox(engine, { ...program, answer: false });
+          times[name][program.label].push(at.box);
+          mains[name][program.label].push(at.main);
         }
       }
     } finally {
@@ -222,6 +229,15 @@ async function firstBoxes() {
     console.log(`page/${other} | ${ratio('page', other)} | -`);
   }
   console.log(`floor/bare page | ${ratio('floor', 'bare page')} | -`);
+  console.log('\nof which, for the programs that mark the start of main (ms, median): navigation to main / main to the first box');
+  for (const program of programs) {
+    if (!engineNames.every((n) => mains[n][program.label].every((t) => t !== null))) continue;
+    console.log(`${program.label} | ${engineNames.map((n) => {
+      const main = median(mains[n][program.label]);
+      const rest = median(times[n][program.label].map((t, i) => t - mains[n][program.label][i]));
+      return `${main.toFixed(1)} / ${rest.toFixed(1)}`;
+    }).join(' | ')}`);
+  }
   console.log('\nevery load (ms), in the order of the runs:');
   for (const name of engineNames) {
     for (const program of programs) console.log(`${name}, ${program.label}: ${times[name][program.label].map((t) => t.toFixed(1)).join(' ')}`);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the page's services and the game, and runs the one event loop until the program ends.
 
+#include <emscripten.h>
+
 #include "core/game.h"
 #include "core/texts.h"
 #include "platform/standard_random.h"
@@ -10,6 +12,8 @@
 #include "window/web/web_window.h"
 
 int main() {
+  // Where the page benchmark splits the wait for the first box: the toolchain's part ends here.
+  EM_ASM(performance.mark("vellatro-main"));
   using namespace vellatro;
   using namespace vellatro::web;
   WebDialogs dialogs(texts::kAppTitle);

@@ -37,6 +37,7 @@ EM_JS(void, Answered, (int ok), { document.documentElement.dataset.answered = ok
 }  // extern "C"
 
 int main() {
+  EM_ASM(performance.mark("vellatro-main"));
   OpenNameBox();
   Answered(WaitForBox());
   return 0;
