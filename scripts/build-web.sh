@@ -83,8 +83,11 @@ BINARYEN_CORES=1 em++ "${objects[@]}" "${link[@]}" -sASYNCIFY_ADVISE=1 -o "$work
   { cat "$said" >&2; exit 1; }
 python3 window/web/check_waiting.py "$said" window/web/waiting.txt "$work/waiting.txt" >&2
 link+=(-sASYNCIFY_ONLY=@"$work/waiting.txt")
-em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js"
+# The folder's program and the single file's, one a core.
+em++ "${objects[@]}" "${link[@]}" -o "$out/vellatro.js" &
+folder_link=$!
 em++ "${objects[@]}" "${link[@]}" -sSINGLE_FILE=1 -o "$work/single/vellatro.js"
+wait "$folder_link"
 
 # Pictures, sounds, the app's manifest and icons, beside the page.
 cp assets/divieto.svg assets/nuovi.svg assets/farfalla.svg assets/mano.svg assets/italia.svg assets/cubes.svg \
