@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
-#include <QTimer>
-#include <QWindow>
 #include <utility>
+
+#include "platform/qt/qt_services.h"
 
 namespace vellatro {
 namespace {
@@ -29,12 +29,7 @@ DeferredSound::DeferredSound(QString appFolder, std::vector<std::string> preload
 DeferredSound::~DeferredSound() { QObject::disconnect(onFocus_); }
 
 void DeferredSound::LoadOnceFocused() {
-  onFocus_ =
-      QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [this](QWindow* focused) {
-        if (focused == nullptr) return;
-        QObject::disconnect(onFocus_);
-        QTimer::singleShot(0, qGuiApp, [this] { Load(); });
-      });
+  onFocus_ = OnceAWindowHasTheFocus(qGuiApp, [this] { Load(); });
 }
 
 bool DeferredSound::Load() {

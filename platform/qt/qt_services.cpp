@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QWindow>
+#include <memory>
 
 namespace vellatro {
 
@@ -100,6 +103,17 @@ void QtTerminator::EndProgram() {
   const auto windows = QApplication::topLevelWidgets();
   for (QWidget* window : windows) window->hide();
   QCoreApplication::exit(0);
+}
+
+QMetaObject::Connection OnceAWindowHasTheFocus(QObject* context, std::function<void()> work) {
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context,
+                                 [context, connection, work = std::move(work)](QWindow* focused) {
+                                   if (focused == nullptr) return;
+                                   QObject::disconnect(*connection);
+                                   QTimer::singleShot(0, context, work);
+                                 });
+  return *connection;
 }
 
 }  // namespace vellatro

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -75,5 +76,10 @@ class QtTerminator final : public Terminator {
  private:
   bool ended_ = false;
 };
+
+// Runs work once, just after the event in which a window of this program first takes the focus (the first
+// box, in front of the child): the place for start-up work that box does not need. Disconnecting the
+// connection returned, or context going away, cancels it.
+QMetaObject::Connection OnceAWindowHasTheFocus(QObject* context, std::function<void()> work);
 
 }  // namespace vellatro

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/texts.h"
+#include "platform/qt/qt_services.h"
 #include "window/keys.h"
 #include "window/qt/announcer.h"
 #include "window/qt/key_repeats.h"
@@ -116,9 +117,7 @@ FrmMain::FrmMain(QWidget* parent)
                  Qt::WindowCloseButtonHint);
 
   // The controls cost most of the start-up: they are built once the first box is in front of the child.
-  buildOnFocus_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-    if (focused != nullptr) QTimer::singleShot(0, this, &FrmMain::BuildControls);
-  });
+  buildOnFocus_ = OnceAWindowHasTheFocus(this, [this] { BuildControls(); });
 }
 
 FrmMain::~FrmMain() = default;
