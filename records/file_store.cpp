@@ -2,6 +2,7 @@
 #include "records/file_store.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,93 +24,114 @@ bool IsStaleHandle(std::error_code error) {
 // A lock file holds one line; anything longer is not one of ours.
 constexpr std::uint64_t kMaxLockBytes = 512;
 
-class HeldLock final : public FileLock {
- public:
-  HeldLock(FileStore& files, std::string path, std::string token)
-      : files_(files), path_(std::move(path)), token_(std::move(token)) {}
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  ~HeldLock() override {
-    // Only our own, known by the token written in it: a lock taken over as stale while this game was held
-    // up belongs to another game now. A network home may stamp any time on the file, so its time is no sign.
-    const FileBytes now = RetryTransient(files_, [this] { return files_.Read(path_, kMaxLockBytes); });
-    if (now.result.ok && now.bytes == token_) {
-      static_cast<void>(RetryTransient(files_, [this] { return files_.Remove(path_); }));
-    }
-  }
-
- private:
-  FileStore& files_;
-  std::string path_;
-  std::string token_;
-};
-
 // A name of this lock attempt's own beside path: the holder text may hold anything a file name may not.
 std::string OwnName(const std::string& path, const std::string& token, const char* what) {
   return path + "." + std::to_string(std::hash<std::string>{}(token)) + what;
 }
 
-// True when the lock was last written more than staleMs ago by the clock of the file system that holds it:
-// a probe file made beside it now carries that clock's time. This computer's clock may be minutes off the
-// server's, so it is never compared with the lock's stamp.
-bool StaleOnItsOwnClock(FileStore& files, const std::string& path, const FileLook& lock,
-                        const std::string& token, int staleMs) {
-  const std::string probe = OwnName(path, token, ".probe");
-  if (!files.Create(probe, token).ok) return false;
-  const FileLook now = files.Look(probe);
-  static_cast<void>(files.Remove(probe));
-  if (!now.result.ok) return false;
-  const std::int64_t ageNs = now.stamp - lock.stamp;
-  const std::int64_t staleNs = std::int64_t{staleMs} * 1000000;
-  // A lock stamped far in the future of its own server means that server's clock went back: waiting would
-  // not make it any older.
-  return ageNs > staleNs || ageNs < -staleNs;
+// Puts back a lock that was moved aside by mistake, when its place is still free: its holder is alive and
+// knows it by its bytes. The aside copy goes only once the lock is back.
+void GiveBack(FileStore& files, const std::string& path, const std::string& aside, const std::string& bytes) {
+  if (files.Create(path, bytes).ok) static_cast<void>(files.Remove(aside));
 }
 
-// Removes the lock at path when its holder died holding it. It is first moved aside under a name of this
-// game's own, so that of two games judging it stale at once only one removes it; a lock that turns out to be
-// another's fresh one goes back. True when the place may be free now.
-bool TakeOverIfStale(FileStore& files, const std::string& path, const std::string& token, int staleMs) {
-  const FileLook seen = files.Look(path);
-  if (!seen.result.ok) return seen.result.Failed(FileFault::Absent);
-  if (seen.kind != FileKind::Regular) return false;
-  const FileBytes held = files.Read(path, kMaxLockBytes);
-  if (!held.result.ok) return held.result.Failed(FileFault::Absent);
-  if (!StaleOnItsOwnClock(files, path, seen, token, staleMs)) return false;
-  const std::string aside = OwnName(path, token, ".stale");
-  const FileResult moved = files.Rename(path, aside);
-  if (!moved.ok) return moved.Failed(FileFault::Absent);
-  const FileBytes taken = files.Read(aside, kMaxLockBytes);
-  if (taken.result.ok && taken.bytes != held.bytes) {
-    // Another game took the stale lock over and made its own in the moment between: give it back.
-    static_cast<void>(files.Create(path, taken.bytes));
-    static_cast<void>(files.Remove(aside));
-    return false;
+class HeldLock final : public FileLock {
+ public:
+  HeldLock(FileStore& files, std::string path, std::string token, std::int64_t takenAtMs)
+      : files_(files), path_(std::move(path)), token_(std::move(token)), takenAtMs_(takenAtMs) {}
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() override {
+    // Moved aside under this game's own name first, then read: a lock taken over while this game was held
+    // up is another game's now, and a read followed by a remove could remove one made in between.
+    const std::string aside = OwnName(path_, token_, ".release");
+    const FileResult moved = RetryTransient(files_, [this, &aside] { return files_.Rename(path_, aside); });
+    if (!moved.ok) return;
+    const FileBytes read = RetryTransient(files_, [this, &aside] { return files_.Read(aside, kMaxLockBytes); });
+    // One that cannot be read stays: the next holder clears it once it is old.
+    if (!read.result.ok) return;
+    if (read.bytes == token_) {
+      static_cast<void>(RetryTransient(files_, [this, &aside] { return files_.Remove(aside); }));
+      return;
+    }
+    GiveBack(files_, path_, aside, read.bytes);
   }
-  static_cast<void>(files.Remove(aside));
-  return true;
-}
+  std::int64_t TakenAtMs() const override { return takenAtMs_; }
+
+ private:
+  FileStore& files_;
+  std::string path_;
+  std::string token_;
+  std::int64_t takenAtMs_;
+};
 
 }  // namespace
 
+// Removes the lock at path when it is the very one seen unchanged for the stale time: moved aside under a
+// name of this game's own, so that of two games judging it at once only one has it, then checked to be the
+// file judged (same stamp, same bytes). Another game's fresh lock, moved by mistake, goes back. True when
+// the place may be free now.
+bool FileStore::TakeOver(const std::string& path, const std::string& token, const std::string& judgedBytes,
+                         std::int64_t judgedStamp) {
+  const std::string aside = OwnName(path, token, ".stale");
+  if (!Rename(path, aside).ok) return false;
+  const FileLook look = Look(aside);
+  const FileBytes read = Read(aside, kMaxLockBytes);
+  // Never removed unread: the next holder clears it once it is old.
+  if (!look.result.ok || !read.result.ok) return false;
+  if (look.stamp == judgedStamp && read.bytes == judgedBytes) {
+    static_cast<void>(Remove(aside));
+    return true;
+  }
+  GiveBack(*this, path, aside, read.bytes);
+  return false;
+}
+
 std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, int staleMs) {
-  static unsigned taken = 0;
-  const std::string token = Holder() + " " + std::to_string(++taken) + "\n";
+  const std::string token = NextToken() + "\n";
   const auto spread = static_cast<unsigned>(std::hash<std::string>{}(token));
-  int waited = 0;
+  const std::int64_t start = SteadyMs();
+  int pause = 5;
   for (unsigned attempt = 0;; ++attempt) {
+    const std::int64_t issued = SteadyMs();
     const FileResult made = Create(path, token);
-    if (made.ok) return std::make_unique<HeldLock>(*this, path, token);
+    if (made.ok) {
+      seenLocks_.erase(path);
+      return std::make_unique<HeldLock>(*this, path, token, issued);
+    }
     // A folder that is missing, read-only or full: no lock can be made, and waiting will not change that.
     if (!made.Failed(FileFault::Exists) && !made.Failed(FileFault::Transient)) return nullptr;
-    if (made.Failed(FileFault::Exists) && TakeOverIfStale(*this, path, token, staleMs) && attempt < 8) {
-      continue;
+    if (made.Failed(FileFault::Exists)) {
+      // Watched by its stamp and bytes on this computer's own clock: a file server's clock may be stepped
+      // while a game waits, this computer's steady clock is not.
+      const FileLook look = Look(path);
+      const auto seen = seenLocks_.find(path);
+      const bool same = look.result.ok && seen != seenLocks_.end() && seen->second.stamp == look.stamp;
+      if (look.result.Failed(FileFault::Absent) && attempt < 16) continue;  // let go this moment
+      if (look.result.ok && !same) {
+        const FileBytes read = Read(path, kMaxLockBytes);
+        if (read.result.ok) {
+          seenLocks_[path] = {look.stamp, read.bytes, SteadyMs()};
+        } else {
+          seenLocks_.erase(path);
+        }
+      } else if (same && SteadyMs() - seen->second.sinceMs > staleMs) {
+        // Its holder died holding it: the same bytes still there prove it was never let go meanwhile.
+        const FileBytes read = Read(path, kMaxLockBytes);
+        const SeenLock judged = seen->second;
+        seenLocks_.erase(path);
+        if (read.result.ok && read.bytes == judged.bytes &&
+            TakeOver(path, token, judged.bytes, judged.stamp) && attempt < 16) {
+          continue;
+        }
+      }
     }
+    const std::int64_t waited = SteadyMs() - start;
     if (waited >= waitMs) return nullptr;
-    // Games that found the lock at the same moment try again at different moments.
-    const int step = 4 + static_cast<int>((spread + attempt * 7U) % 13U);
-    Pause(step);
-    waited += step;
+    // A growing pause, spread so that games that found the lock at the same moment try again apart.
+    const int step = pause + static_cast<int>((spread + attempt * 7U) % static_cast<unsigned>(pause / 2 + 1));
+    Pause(static_cast<int>(std::min<std::int64_t>(step, waitMs - waited)));
+    pause = std::min(pause * 2, 400);
   }
 }
 

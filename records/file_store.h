@@ -4,9 +4,11 @@
 // make any one of them fail. Paths are UTF-8. No operation keeps a file open; no operation throws.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vellatro {
 
@@ -42,10 +44,18 @@ struct FileBytes {
   std::string bytes;
 };
 
+struct FileNames {
+  FileResult result;
+  std::vector<std::string> names;  // the names in the folder, without the folder, in no order
+};
+
 // A lock had from FileStore::Lock; destroying it releases the lock.
 class FileLock {
  public:
   virtual ~FileLock() = default;
+  // The store's steady clock when the call that made the lock was issued: a lock on a file server fences no
+  // one, so a holder changes the files only within a lease counted from here (see docs/record.md).
+  virtual std::int64_t TakenAtMs() const = 0;
 };
 
 class FileStore {
@@ -66,37 +76,63 @@ class FileStore {
   virtual FileResult Remove(const std::string& path) = 0;
   // Moves the file at from to to, which holds nothing.
   virtual FileResult Rename(const std::string& from, const std::string& to) = 0;
+  // The names in a folder.
+  virtual FileNames List(const std::string& folder) = 0;
 
   // Takes the lock file at path, which keeps one short step on the files beside it to one program at a
-  // time, whichever computer it runs on: waits up to waitMs while another holds it, and takes over one whose
-  // holder has not been heard from for staleMs (it died). Nothing when it cannot be had in time or cannot
-  // be made at all: the caller then goes on without it. Built on the operations above unless a system has a
-  // lock of its own.
+  // time, whichever computer it runs on: waits up to waitMs while another holds it. A lock seen unchanged
+  // for staleMs on this computer's steady clock (this store remembers what it saw, from one call to the
+  // next) is taken over: its holder died. Nothing when it cannot be had in time or cannot be made at all.
+  // Built on the operations above unless a system has a lock of its own.
   virtual std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs);
 
   // Waits, before an operation is tried again.
   virtual void Pause(int ms) = 0;
+  // This computer's steady clock in milliseconds, counting the time it was suspended: never set, never
+  // going back. Every wait and lease of the record is measured on it.
+  virtual std::int64_t SteadyMs() = 0;
   // Who this program is, as a lock it holds says: its computer, its process and a random value.
   virtual std::string Holder() = 0;
+
+  // A text no other lock or file of any game's ever carried: who this program is, and a count of its own.
+  std::string NextToken() { return Holder() + " " + std::to_string(++tokens_); }
 
   // Record texts are UTF-8 in the game; on disk they are in the system's code page.
   virtual std::string ToFileText(const std::string& utf8) = 0;
   virtual std::string FromFileText(const std::string& bytes) = 0;
+
+ private:
+  // A lock file held by another, as this store last saw it, and since when on SteadyMs: the watch that
+  // tells a dead holder's lock from a live one spans calls, from start-up to the exit.
+  struct SeenLock {
+    std::int64_t stamp = 0;
+    std::string bytes;
+    std::int64_t sinceMs = 0;
+  };
+  std::map<std::string, SeenLock> seenLocks_;
+  unsigned tokens_ = 0;
+
+  bool TakeOver(const std::string& path, const std::string& token, const std::string& judgedBytes,
+                std::int64_t judgedStamp);
 };
 
 inline const FileResult& ResultOf(const FileResult& result) { return result; }
 inline const FileResult& ResultOf(const FileLook& look) { return look.result; }
 inline const FileResult& ResultOf(const FileBytes& read) { return read.result; }
+inline const FileResult& ResultOf(const FileNames& list) { return list.result; }
 
 // A network home's dropped session or another program holding the file passes in a moment: an operation that
 // meets one is tried again, for about two seconds in all, never longer.
 inline constexpr int kRetryDelaysMs[] = {20, 40, 80, 160, 300, 500, 900};
 
+// Tries the operation again while it meets a fault that passes, starting no try after deadlineMs on the
+// store's steady clock.
 template <typename Operation>
-auto RetryTransient(FileStore& files, Operation operation) {
+auto RetryTransient(FileStore& files, Operation operation, std::int64_t deadlineMs = INT64_MAX) {
   auto outcome = operation();
   for (const int delay : kRetryDelaysMs) {
     if (!ResultOf(outcome).Failed(FileFault::Transient)) break;
+    if (files.SteadyMs() + delay > deadlineMs) break;
     files.Pause(delay);
     outcome = operation();
   }

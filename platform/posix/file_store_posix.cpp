@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/posix/file_store_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,6 +113,30 @@ FileResult PosixFileStore::Remove(const std::string& path) {
 FileResult PosixFileStore::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Errno(errno);
   return {};
+}
+
+FileNames PosixFileStore::List(const std::string& folder) {
+  FileNames listed;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return {Errno(errno), {}};
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") listed.names.push_back(name);
+  }
+  if (errno != 0) listed.result = Errno(errno);
+  ::closedir(dir);
+  return listed;
+}
+
+std::int64_t PosixFileStore::SteadyMs() {
+  timespec now{};
+#ifdef CLOCK_BOOTTIME
+  if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
+#else
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void PosixFileStore::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

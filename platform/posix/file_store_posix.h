@@ -19,7 +19,10 @@ class PosixFileStore : public FileStore {
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override;
   FileResult Remove(const std::string& path) override;
   FileResult Rename(const std::string& from, const std::string& to) override;
+  FileNames List(const std::string& folder) override;
   void Pause(int ms) override;
+  // CLOCK_BOOTTIME where there is one: a computer suspended while it holds the lock sees its lease end.
+  std::int64_t SteadyMs() override;
   std::string Holder() override;
   std::string ToFileText(const std::string& utf8) override { return utf8; }
   std::string FromFileText(const std::string& bytes) override { return bytes; }

@@ -85,7 +85,8 @@ FileResult WriteAndFlush(const std::wstring& tempPath, const std::string& bytes)
 
 class Win32FileLock final : public FileLock {
  public:
-  Win32FileLock(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
+  Win32FileLock(std::wstring path, HANDLE file, std::int64_t takenAtMs)
+      : path_(std::move(path)), file_(file), takenAtMs_(takenAtMs) {}
   Win32FileLock(const Win32FileLock&) = delete;
   Win32FileLock& operator=(const Win32FileLock&) = delete;
   ~Win32FileLock() override {
@@ -93,10 +94,12 @@ class Win32FileLock final : public FileLock {
     // Fails harmlessly when another game has opened it meanwhile: it is that game's lock now.
     DeleteFileW(path_.c_str());
   }
+  std::int64_t TakenAtMs() const override { return takenAtMs_; }
 
  private:
   std::wstring path_;
   HANDLE file_;
+  std::int64_t takenAtMs_;
 };
 
 }  // namespace
@@ -106,9 +109,10 @@ std::unique_ptr<FileLock> Win32FileStore::Lock(const std::string& path, int wait
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(waitMs, 0));
   int deniedInARow = 0;
   for (DWORD attempt = 0;; ++attempt) {
+    const auto issued = static_cast<std::int64_t>(GetTickCount64());
     const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return std::make_unique<Win32FileLock>(file, handle);
+    if (handle != INVALID_HANDLE_VALUE) return std::make_unique<Win32FileLock>(file, handle, issued);
     const DWORD error = GetLastError();
     // Held by another game; or, for an instant, being deleted by one that has just let it go (access denied
     // then). Any other failure (a missing or read-only folder) will not change by waiting.
@@ -227,6 +231,31 @@ FileResult Win32FileStore::Rename(const std::string& from, const std::string& to
   }
   return {};
 }
+
+FileNames Win32FileStore::List(const std::string& folder) {
+  std::wstring pattern = win32::ToWide(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // An empty folder has no file to find, not even "." on a drive's root.
+    if (error == ERROR_FILE_NOT_FOUND) return {};
+    return {Failure(error), {}};
+  }
+  FileNames listed;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") listed.names.push_back(win32::FromWide(name));
+  } while (FindNextFileW(search, &found) != FALSE);
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) listed.result = Failure(error);
+  return listed;
+}
+
+std::int64_t Win32FileStore::SteadyMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 void Win32FileStore::Pause(int ms) { Sleep(static_cast<DWORD>(std::max(ms, 0))); }
 

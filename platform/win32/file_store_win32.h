@@ -23,7 +23,10 @@ class Win32FileStore final : public FileStore {
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override;
   FileResult Remove(const std::string& path) override;
   FileResult Rename(const std::string& from, const std::string& to) override;
+  FileNames List(const std::string& folder) override;
   void Pause(int ms) override;
+  // GetTickCount64, which counts the time the computer was asleep.
+  std::int64_t SteadyMs() override;
   std::string Holder() override;
   // staleMs is not needed: a lock whose holder died is closed by the system.
   std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override;

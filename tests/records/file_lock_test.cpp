@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "tests/support/case_name.h"
+#include "tests/support/forwarding_store.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/system_file_store.h"
 #include "tests/support/temp_dir.h"
@@ -46,45 +48,82 @@ TEST_F(FileLockTest, NoLockInAFolderThatIsNotThere) {
 }
 
 #ifndef _WIN32
+// The system's store on a steady clock the test moves on: a lock is watched for seconds without a wait.
+class WatchingStore final : public ForwardingStore {
+ public:
+  std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override {
+    return FileStore::Lock(path, waitMs, staleMs);  // NOLINT(bugprone-parent-virtual-call)
+  }
+  void Pause(int ms) override { laterMs += ms; }
+  std::int64_t SteadyMs() override { return ForwardingStore::SteadyMs() + laterMs; }
+  std::int64_t laterMs = 0;
+};
+
 struct LeftCase {
   const char* name;
-  std::chrono::seconds age;  // negative: from a clock ahead of this computer's
+  std::chrono::seconds stamped;  // the lock file's time against now; negative: a clock ahead
+  std::chrono::seconds watched;  // how long this game has seen it unchanged when its exit comes
   bool had;
 };
 
 class LeftLockTest : public FileLockTest, public ::testing::WithParamInterface<LeftCase> {};
 
-// A lock file left by a game on another computer that was switched off mid-exit: stale after ten seconds by
-// this computer's clock, whatever host wrote it.
-TEST_P(LeftLockTest, ALockLeftBehindCountsOnlyOnceItIsStale) {
+// A lock file left by a game on a computer switched off mid-exit: taken over once this game has seen it
+// unchanged for ten seconds on its own clock, from its start-up to its exit. Its file time, stamped by a
+// server whose clock may be anything, is no sign either way.
+TEST_P(LeftLockTest, ALockLeftBehindIsTakenOverOnceWatchedForTheStaleTime) {
   GameFixture::WriteBytes(lock, "altro-computer 4242\n");
-  fs::last_write_time(lock, fs::file_time_type::clock::now() - GetParam().age);
-  const std::unique_ptr<FileLock> held = Take();
+  fs::last_write_time(lock, fs::file_time_type::clock::now() - GetParam().stamped);
+  WatchingStore game;
+  EXPECT_EQ(game.Lock(lock, kShortWaitMs, kStaleMs), nullptr) << "taken at first sight";
+  game.laterMs += std::chrono::milliseconds(GetParam().watched).count();
+  const std::unique_ptr<FileLock> held = game.Lock(lock, kShortWaitMs, kStaleMs);
   EXPECT_EQ(held != nullptr, GetParam().had);
   if (held) {
     EXPECT_NE(GameFixture::Bytes(lock), "altro-computer 4242\n") << "the lock is this game's now";
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+      << "a takeover leaves nothing but the lock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Left, LeftLockTest,
-                         ::testing::Values(LeftCase{"fresh", 1s, false}, LeftCase{"nine_seconds", 9s, false},
-                                           LeftCase{"eleven_seconds", 11s, true},
-                                           LeftCase{"an_hour", 3600s, true},
-                                           LeftCase{"a_minute_ahead", -60s, true}),
+                         ::testing::Values(LeftCase{"nine_seconds", 0s, 9s, false},
+                                           LeftCase{"eleven_seconds", 0s, 11s, true},
+                                           LeftCase{"an_hour_old_just_seen", 3600s, 0s, false},
+                                           LeftCase{"an_hour_old_watched", 3600s, 11s, true},
+                                           LeftCase{"a_minute_ahead_watched", -60s, 11s, true}),
                          CaseName());
+
+// A lock let go and taken again by another game meanwhile is a new one: it is watched from the change.
+TEST_F(FileLockTest, ALockTakenAgainIsWatchedAfresh) {
+  GameFixture::WriteBytes(lock, "primo 1\n");
+  WatchingStore game;
+  EXPECT_EQ(game.Lock(lock, kShortWaitMs, kStaleMs), nullptr);
+  game.laterMs += 6000;
+  GameFixture::WriteBytes(lock, "secondo 2\n");
+  EXPECT_EQ(game.Lock(lock, kShortWaitMs, kStaleMs), nullptr);
+  game.laterMs += 6000;
+  EXPECT_EQ(game.Lock(lock, kShortWaitMs, kStaleMs), nullptr) << "taken after six seconds of the new lock";
+  EXPECT_EQ(GameFixture::Bytes(lock), "secondo 2\n");
+}
 
 // A game held up past the stale time lost its lock to another: letting go must not remove the other's.
 TEST_F(FileLockTest, AHolderWhoseLockWasTakenOverLeavesTheNewHoldersLock) {
-  std::unique_ptr<FileLock> slow = Take();
+  WatchingStore slowGame;
+  std::unique_ptr<FileLock> slow = slowGame.Lock(lock, kShortWaitMs, kStaleMs);
   ASSERT_NE(slow, nullptr);
-  fs::last_write_time(lock, fs::file_time_type::clock::now() - 20s);
-  std::unique_ptr<FileLock> next = Take();
+  WatchingStore nextGame;
+  ASSERT_EQ(nextGame.Lock(lock, kShortWaitMs, kStaleMs), nullptr);
+  nextGame.laterMs += 11000;
+  std::unique_ptr<FileLock> next = nextGame.Lock(lock, kShortWaitMs, kStaleMs);
   ASSERT_NE(next, nullptr);
   slow.reset();
   EXPECT_TRUE(fs::exists(lock));
   EXPECT_EQ(Take(), nullptr) << "the new holder's lock still holds";
   next.reset();
   EXPECT_FALSE(fs::exists(lock));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 0)
+      << "nothing is left beside the record";
 }
 
 // A network home may stamp the lock again after it is made (CIFS does when the file is closed): its holder

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system's record store, with one of its operations made to fail: every look, read, folder, create,
-// replace, remove and rename is numbered as it comes, and the chosen one fails in the chosen way. Pauses
+// replace, remove, rename and listing is numbered as it comes, and the chosen one fails in the chosen way. Pauses
 // only add up the time they would take, so that a run with retries stays quick. The lock is the record's
 // own, built on these same operations, so that its steps can fail too.
 
@@ -76,10 +76,16 @@ class FaultingStore final : public ForwardingStore {
     if (auto failure = Next(from)) return *failure;
     return ForwardingStore::Rename(from, to);
   }
+  FileNames List(const std::string& folder) override {
+    if (auto failure = Next(folder)) return {*failure, {}};
+    return ForwardingStore::List(folder);
+  }
   std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override {
     return FileStore::Lock(path, waitMs, staleMs);  // NOLINT(bugprone-parent-virtual-call)
   }
   void Pause(int ms) override { pausedMs += ms; }
+  // Pauses take no time here, but the clock runs on by what they would have taken.
+  std::int64_t SteadyMs() override { return ForwardingStore::SteadyMs() + pausedMs; }
 
   // Fails the operation fromNow operations ahead (1 for the next one).
   void Arm(int fromNow, Fault fault) {

@@ -25,10 +25,12 @@ class ForwardingStore : public FileStore {
   FileResult Rename(const std::string& from, const std::string& to) override {
     return system_.Rename(from, to);
   }
+  FileNames List(const std::string& folder) override { return system_.List(folder); }
   std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override {
     return system_.Lock(path, waitMs, staleMs);
   }
   void Pause(int ms) override { system_.Pause(ms); }
+  std::int64_t SteadyMs() override { return system_.SteadyMs(); }
   std::string Holder() override { return system_.Holder(); }
   std::string ToFileText(const std::string& utf8) override { return system_.ToFileText(utf8); }
   std::string FromFileText(const std::string& bytes) override { return system_.FromFileText(bytes); }

@@ -26,7 +26,7 @@ class LoggedLockStore final : public ForwardingStore {
       log_.push_back("lock:not had");
       return nullptr;
     }
-    return std::make_unique<Held>(log_);
+    return std::make_unique<Held>(log_, SteadyMs());
   }
 
   bool available = true;
@@ -37,13 +37,15 @@ class LoggedLockStore final : public ForwardingStore {
  private:
   class Held final : public FileLock {
    public:
-    explicit Held(Log& log) : log_(log) {}
+    Held(Log& log, std::int64_t takenAtMs) : log_(log), takenAtMs_(takenAtMs) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ~Held() override { log_.push_back("unlock"); }
+    std::int64_t TakenAtMs() const override { return takenAtMs_; }
 
    private:
     Log& log_;
+    std::int64_t takenAtMs_;
   };
 
   Log& log_;
