@@ -16,11 +16,11 @@ FileResult Failure(std::string reason) { return {false, std::move(reason)}; }
 // absent only when a second look agrees.
 constexpr int kSecondLookMs = 50;
 
-FileLook LookAt(FileStore& files, const std::string& path) {
-  FileLook look = RetryTransient(files, [&] { return files.Look(path); });
+FileLook LookAt(FileStore& files, const std::string& path, std::int64_t deadline = kNoLeaseEnd) {
+  FileLook look = RetryTransient(files, [&] { return files.Look(path); }, deadline);
   if (!look.result.Failed(FileFault::Absent)) return look;
   files.Pause(kSecondLookMs);
-  return RetryTransient(files, [&] { return files.Look(path); });
+  return RetryTransient(files, [&] { return files.Look(path); }, deadline);
 }
 
 // What stands at path, when it cannot be a record file: a failure to look counts, since only a file known
@@ -33,53 +33,359 @@ std::optional<FileResult> NotARecordFile(const FileLook& look) {
   return std::nullopt;
 }
 
-std::optional<FileResult> NotARecordFile(FileStore& files, const std::string& path) {
-  return NotARecordFile(LookAt(files, path));
-}
-
-// The file's raw bytes, refused beyond limit. Absent only when there is no such file.
+// The file's raw bytes, refused beyond limit. Absent only when the looks say so: a file that a look finds
+// and a read then misses was being replaced, and is looked at again; one that keeps doing so is unread.
 RecordText ReadRecordBytes(FileStore& files, const std::string& path,
-                           std::uint64_t limit = kMaxRecordFileBytes) {
+                           std::uint64_t limit = kMaxRecordFileBytes, std::int64_t deadline = kNoLeaseEnd) {
   RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
-  for (int attempt = 0;; ++attempt) {
-    const FileLook look = LookAt(files, path);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const FileLook look = LookAt(files, path, deadline);
     if (!look.result.ok) return {{}, look.result};
     if (auto wrong = NotARecordFile(look)) return {{}, *wrong};
     if (look.size > limit) return tooLarge;
-    FileBytes read = RetryTransient(files, [&] { return files.Read(path, limit); });
-    // Gone between the look and the read: replaced by another game, or a network home's moment of doubt.
-    if (read.result.Failed(FileFault::Absent) && attempt == 0) continue;
+    FileBytes read = RetryTransient(files, [&] { return files.Read(path, limit); }, deadline);
+    if (read.result.Failed(FileFault::Absent)) continue;
     if (!read.result.ok) return {{}, read.result};
     // A file that grew since it was looked at is still caught.
     if (read.bytes.size() > limit) return tooLarge;
     return {std::move(read.bytes), {}};
   }
+  return {{}, FileFailure(std::make_error_code(std::errc::io_error))};
 }
 
-FileResult ReplaceRecordFile(FileStore& files, const std::string& path, const std::string& bytes) {
-  if (auto wrong = NotARecordFile(files, path)) return *wrong;
-  return RetryTransient(files, [&] { return files.ReplaceFile(path, bytes); });
+bool InTime(FileStore& files, std::int64_t endMs) { return files.SteadyMs() < endMs; }
+
+// Out of time: a server that answers too slowly.
+FileResult Late() { return FileFailure(std::make_error_code(std::errc::timed_out)); }
+
+// checked: a look at path under this lock has just found nothing or a record file there.
+FileResult ReplaceRecordFile(FileStore& files, const std::string& path, const std::string& bytes,
+                             std::int64_t endMs, bool checked = false) {
+  if (!checked) {
+    if (auto wrong = NotARecordFile(LookAt(files, path, endMs))) return *wrong;
+  }
+  if (!InTime(files, endMs)) return Late();
+  return RetryTransient(files, [&] { return files.ReplaceFile(path, bytes); }, endMs);
 }
 
-void RemovePending(FileStore& files, const std::string& path) {
-  // A pending file left behind only repeats the same write at the next start.
-  static_cast<void>(RetryTransient(files, [&] { return files.Remove(path); }));
+void RemoveIfInTime(FileStore& files, const std::string& path, std::int64_t endMs) {
+  // What stays behind (a pending pair already in the files, a folded game) only repeats what is there.
+  if (!InTime(files, endMs)) return;
+  static_cast<void>(RetryTransient(files, [&] { return files.Remove(path); }, endMs));
 }
 
-// The pending file's two lines; nothing when there is no pending file or it does not hold two lines (such
-// a one is dropped unused). Fails when it is there but cannot be read.
-struct PendingRead {
+std::optional<long long> ScoreOf(FileStore& files, const PendingRecord& lines) {
+  return StoredScore(files.FromFileText(lines.scoreLine));
+}
+
+// A file of two record lines (the pending pair, a game in the outbox); nothing when absent, and no lines
+// when it does not hold two. Fails when it is there but cannot be read.
+struct TwoLines {
   FileResult result;
   bool present = false;
   std::optional<PendingRecord> lines;
 };
 
-PendingRead ReadPending(FileStore& files, const std::string& path) {
+TwoLines ReadTwoLines(FileStore& files, const std::string& path, std::int64_t deadline = kNoLeaseEnd) {
   // Both lines at their largest, with their line endings.
-  const RecordText pending = ReadRecordBytes(files, path, 2 * kMaxRecordFileBytes);
-  if (pending.result.Failed(FileFault::Absent)) return {};
-  if (!pending.result.ok) return {pending.result, true, std::nullopt};
-  return {{}, true, ParsePendingRecord(pending.text)};
+  const RecordText read = ReadRecordBytes(files, path, 2 * kMaxRecordFileBytes, deadline);
+  if (read.result.Failed(FileFault::Absent)) return {};
+  if (!read.result.ok) return {read.result, true, std::nullopt};
+  return {{}, true, ParsePendingRecord(read.text)};
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+bool IsOutboxName(const std::string& name) {
+  const std::string prefix = kOutboxPrefix;
+  const std::string suffix = kOutboxSuffix;
+  return name.size() > prefix.size() + suffix.size() && StartsWith(name, prefix) &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// What a crash leaves beside the record: a replace's temporary file, a lock moved aside to be taken over or
+// let go.
+bool IsLitterName(const std::string& name) {
+  for (const char* file : {kScoreFile, kNameFile, kPendingFile, kLockFile}) {
+    const std::string own = file;
+    if (StartsWith(name, own + ".") || StartsWith(name, "." + own + ".")) return true;
+  }
+  return false;
+}
+
+struct OutboxGame {
+  std::string path;
+  std::optional<PendingRecord> lines;  // nothing: not a game (cut short, or not ours)
+  std::optional<long long> score;
+};
+
+// Everything the record is made of, as the files hold it now.
+struct RecordScan {
+  std::string unreadFile;  // a file that may hold a better game and could not be read
+  FileResult unreadResult;
+  RecordText score;
+  RecordText holder;
+  TwoLines pending;
+  std::vector<OutboxGame> outbox;  // the games read; one that could not be read is left out, and stays
+  std::vector<std::string> litter;
+  // The best game of all: the pair (or the pending pair that stands for it), or a better one waiting.
+  std::optional<long long> best;
+  std::optional<PendingRecord> bestLines;  // when the best is not the pair on disk
+};
+
+RecordScan ScanRecord(FileStore& files, const RecordPaths& paths, std::int64_t deadline = kNoLeaseEnd) {
+  RecordScan scan;
+  const auto unread = [&scan](const std::string& path, const FileResult& result) {
+    scan.unreadFile = path;
+    scan.unreadResult = result;
+    return scan;
+  };
+  const FileNames listed = RetryTransient(files, [&] { return files.List(paths.folder); }, deadline);
+  const auto listedHas = [&listed](const char* name) {
+    for (const std::string& found : listed.names) {
+      if (found == name) return true;
+    }
+    return false;
+  };
+  // Only a file known to be absent holds no record: one that could not be looked at may hold a better game.
+  scan.score = ReadRecordBytes(files, paths.score, kMaxRecordFileBytes, deadline);
+  if (!scan.score.result.ok && !scan.score.tooLarge && !scan.score.result.Failed(FileFault::Absent)) {
+    return unread(paths.score, scan.score.result);
+  }
+  scan.holder = ReadRecordBytes(files, paths.name, kMaxRecordFileBytes, deadline);
+  if (!scan.holder.result.ok && !scan.holder.tooLarge && !scan.holder.result.Failed(FileFault::Absent)) {
+    return unread(paths.name, scan.holder.result);
+  }
+  if (scan.score.result.ok) scan.best = StoredScore(files.FromFileText(scan.score.text));
+  // A folder that could be listed says whether a pending pair is there without a look at it.
+  if (!listed.result.ok || listedHas(kPendingFile)) {
+    scan.pending = ReadTwoLines(files, paths.pending, deadline);
+    if (!scan.pending.result.ok) return unread(paths.pending, scan.pending.result);
+    if (scan.pending.lines) {
+      scan.best = ScoreOf(files, *scan.pending.lines);
+      scan.bestLines = scan.pending.lines;
+    }
+  }
+  for (const std::string& name : listed.names) {
+    if (IsLitterName(name)) scan.litter.push_back(paths.folder + name);
+    if (!IsOutboxName(name)) continue;
+    OutboxGame game{paths.folder + name, std::nullopt, std::nullopt};
+    const TwoLines read = ReadTwoLines(files, game.path, deadline);
+    // Folded by another meanwhile, or unreadable for now: either way it is not lost.
+    if (!read.result.ok || !read.present) continue;
+    game.lines = read.lines;
+    if (game.lines) game.score = ScoreOf(files, *game.lines);
+    if (game.score && (!scan.best || *game.score > *scan.best)) {
+      scan.best = game.score;
+      scan.bestLines = game.lines;
+    }
+    scan.outbox.push_back(std::move(game));
+  }
+  return scan;
+}
+
+PendingRecord LinesOf(FileStore& files, const std::string& scoreText, const std::string& name) {
+  return {files.ToFileText(scoreText) + "\r\n", files.ToFileText(name) + "\r\n"};
+}
+
+// This game into the outbox, under a name of its own: no other game ever writes that file, so no lock is
+// needed, and the next holder folds it into the pair.
+FileResult QueueGame(FileStore& files, const RecordPaths& paths, const PendingRecord& lines,
+                     std::int64_t deadline) {
+  FileResult made;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string own = files.NextToken();
+    const std::string path =
+        paths.folder + kOutboxPrefix + std::to_string(std::hash<std::string>{}(own)) + kOutboxSuffix;
+    made = RetryTransient(files, [&] { return files.Create(path, lines.scoreLine + lines.nameLine); }, deadline);
+    if (!made.Failed(FileFault::Exists)) return made;
+  }
+  return made;
+}
+
+// What a holder already knows of the files, under its lock: the score file's bytes (to put back should the
+// name fail), and that no pending file is there.
+struct Known {
+  const RecordText* oldScore = nullptr;
+  bool noPending = false;
+};
+
+// Writes the pair by way of the pending file, each change before endMs. The pending file is the point of
+// no return: once it is whole, the new pair is as good as written.
+RecordWrite WritePair(FileStore& files, const RecordPaths& paths, const PendingRecord& lines,
+                      std::int64_t endMs, Known known = {}) {
+  const RecordText oldScore =
+      known.oldScore != nullptr ? *known.oldScore : ReadRecordBytes(files, paths.score, kMaxRecordFileBytes, endMs);
+  // What stops the pending file (a full disk, a read-only folder) stops the score file too, so the message
+  // names the file the player knows, unless something else stands in the pending file's place.
+  if (!known.noPending) {
+    const FileLook pendingLook = LookAt(files, paths.pending, endMs);
+    if (auto wrong = NotARecordFile(pendingLook)) {
+      return {*wrong, pendingLook.result.ok ? paths.pending : paths.score};
+    }
+  }
+  const bool checked = known.oldScore != nullptr;
+  if (!InTime(files, endMs)) return {Late(), paths.score, false, true};
+  const FileResult pending = RetryTransient(
+      files, [&] { return files.ReplaceFile(paths.pending, lines.scoreLine + lines.nameLine); }, endMs);
+  if (!pending.ok) return {pending, paths.score};
+  // From here a lease that ends leaves the new pair whole in the pending file, for the next holder.
+  const RecordWrite stands{Late(), paths.score, true, true};
+  if (!InTime(files, endMs)) return stands;
+  const FileResult score = ReplaceRecordFile(files, paths.score, lines.scoreLine, endMs, checked);
+  if (!score.ok) {
+    if (!InTime(files, endMs)) return stands;
+    RemoveIfInTime(files, paths.pending, endMs);
+    return {score, paths.score};
+  }
+  if (!InTime(files, endMs)) return stands;
+  const FileResult holder = ReplaceRecordFile(files, paths.name, lines.nameLine, endMs, checked);
+  if (!holder.ok) {
+    if (!InTime(files, endMs)) return stands;
+    const bool restored =
+        oldScore.result.ok && InTime(files, endMs) &&
+        RetryTransient(files, [&] { return files.ReplaceFile(paths.score, oldScore.text); }, endMs).ok;
+    if (restored) RemoveIfInTime(files, paths.pending, endMs);
+    return {holder, paths.name, !restored};
+  }
+  RemoveIfInTime(files, paths.pending, endMs);
+  return {};
+}
+
+// The store as an exit may use it: no call starts once its time is up, so that a server answering slowly
+// cannot keep a child at the farewell. Letting go of the lock goes through the store behind it, always.
+class Budgeted final : public FileStore {
+ public:
+  Budgeted(FileStore& files, std::int64_t endMs) : files_(files), endMs_(endMs) {}
+  FileLook Look(const std::string& path) override {
+    if (Over()) return {Late(), FileKind::Absent, 0, 0};
+    return files_.Look(path);
+  }
+  FileBytes Read(const std::string& path, std::uint64_t limit) override {
+    if (Over()) return {Late(), {}};
+    return files_.Read(path, limit);
+  }
+  FileResult MakeFolder(const std::string& path) override { return Over() ? Late() : files_.MakeFolder(path); }
+  FileResult Create(const std::string& path, const std::string& bytes) override {
+    return Over() ? Late() : files_.Create(path, bytes);
+  }
+  FileResult ReplaceFile(const std::string& path, const std::string& bytes) override {
+    return Over() ? Late() : files_.ReplaceFile(path, bytes);
+  }
+  FileResult Remove(const std::string& path) override { return Over() ? Late() : files_.Remove(path); }
+  FileResult Rename(const std::string& from, const std::string& to) override {
+    return Over() ? Late() : files_.Rename(from, to);
+  }
+  FileNames List(const std::string& folder) override {
+    if (Over()) return {Late(), {}};
+    return files_.List(folder);
+  }
+  std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override {
+    return files_.Lock(path, waitMs, staleMs);
+  }
+  void Pause(int ms) override { files_.Pause(ms); }
+  std::int64_t SteadyMs() override { return files_.SteadyMs(); }
+  std::string Holder() override { return files_.Holder(); }
+  std::string ToFileText(const std::string& utf8) override { return files_.ToFileText(utf8); }
+  std::string FromFileText(const std::string& bytes) override { return files_.FromFileText(bytes); }
+
+ private:
+  bool Over() { return files_.SteadyMs() >= endMs_; }
+
+  FileStore& files_;
+  std::int64_t endMs_;
+};
+
+// What a holder's fold did with the game that ends now, if any.
+struct Fold {
+  RecordSave::Outcome outcome = RecordSave::Outcome::Kept;
+  std::string unreadFile;
+  FileResult unreadResult;
+  RecordWrite write;
+  bool late = false;  // the lease ended before this game was stored: it goes to the outbox
+};
+
+// The holder's work, each change within its lease: completes a pending pair, stores the best of the games
+// waiting in the outbox and the one ending now when it beats the pair, removes what it folded, then clears
+// what crashes left behind.
+Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& lock,
+                   const std::optional<PendingRecord>& ending, std::int64_t leaseEnd) {
+  Fold fold;
+  RecordScan scan = ScanRecord(files, paths, leaseEnd);
+  const std::optional<long long> mine = ending ? ScoreOf(files, *ending) : std::nullopt;
+  const bool beats = mine && (!scan.best || *mine > *scan.best);
+  if (!scan.unreadFile.empty()) {
+    fold.outcome = RecordSave::Outcome::Unread;
+    fold.unreadFile = scan.unreadFile;
+    fold.unreadResult = scan.unreadResult;
+    return fold;
+  }
+  std::optional<long long> pair = scan.score.result.ok ? StoredScore(files.FromFileText(scan.score.text))
+                                                       : std::nullopt;
+  bool finishedPending = false;
+  if (scan.pending.present) {
+    const RecordWrite finished = FinishRecordWrite(files, paths, leaseEnd);
+    if (!finished.result.ok) {
+      // The pair waits in the pending file, whole: nothing is written over it.
+      if (beats) {
+        fold.outcome = RecordSave::Outcome::Failed;
+        fold.write = finished;
+        fold.late = finished.late;
+      }
+      return fold;
+    }
+    if (scan.pending.lines) pair = ScoreOf(files, *scan.pending.lines);
+    finishedPending = true;
+    if (scan.pending.lines) scan.score = {scan.pending.lines->scoreLine, {}};
+  }
+  // The best game waiting, or this one when it beats them all.
+  std::optional<PendingRecord> target;
+  std::optional<long long> targetScore = pair;
+  for (const OutboxGame& game : scan.outbox) {
+    if (game.score && (!targetScore || *game.score > *targetScore)) {
+      target = game.lines;
+      targetScore = game.score;
+    }
+  }
+  if (beats) {
+    target = ending;
+    targetScore = mine;
+  }
+  if (target) {
+    const RecordWrite written =
+        WritePair(files, paths, *target, leaseEnd, {&scan.score, !scan.pending.present || finishedPending});
+    // A lease that ended once the pending file was whole still stored the game: the next holder completes it.
+    const bool stored = written.result.ok || (written.late && written.completedAtNextStart);
+    if (!stored) {
+      if (beats) {
+        fold.outcome = RecordSave::Outcome::Failed;
+        fold.write = written;
+        fold.late = written.late;
+      }
+      return fold;
+    }
+    pair = targetScore;
+    if (beats) fold.outcome = RecordSave::Outcome::Written;
+    if (!written.result.ok) return fold;
+  }
+  // Folded: every game waiting is now as good as the pair or worse. One that holds no game goes too.
+  for (const OutboxGame& game : scan.outbox) {
+    if (!game.score || (pair && *game.score <= *pair)) RemoveIfInTime(files, game.path, leaseEnd);
+  }
+  if (!scan.litter.empty() && InTime(files, leaseEnd)) {
+    // Only what is older than the stale time by the file server's own stamps: what a live game has just
+    // moved aside carries the stamp of a fresh lock.
+    const FileLook held = files.Look(paths.lock);
+    for (const std::string& path : scan.litter) {
+      const FileLook litter = files.Look(path);
+      if (held.result.ok && litter.result.ok &&
+          litter.stamp < held.stamp - std::int64_t{kRecordLockStaleMs} * 1000000) {
+        RemoveIfInTime(files, path, leaseEnd);
+      }
+    }
+  }
+  static_cast<void>(lock);
+  return fold;
 }
 
 }  // namespace
@@ -92,77 +398,97 @@ LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir) {
   };
   if (!note(recordDir, EnsureRecordDir(files, recordDir))) return loaded;
   const RecordPaths paths = RecordPathsIn(recordDir);
-  // A pending pair is completed only under the lock: without it, another game's exit may be writing it.
-  const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordLockWaitMs, kRecordLockStaleMs);
-  if (lock) {
-    const RecordWrite finished = FinishRecordWrite(files, paths);
-    note(finished.failedPath, finished.result);
+  {
+    // A pending pair is completed, and the outbox folded, only under the lock.
+    const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordStartLockWaitMs, kRecordLockStaleMs);
+    if (lock) {
+      const Fold fold = FoldUnderLock(files, paths, *lock, std::nullopt, lock->TakenAtMs() + kRecordLeaseMs);
+      if (!fold.write.result.ok) note(fold.write.failedPath, fold.write.result);
+    }
   }
   note(paths.score, TouchRecordFile(files, paths.score));
   note(paths.name, TouchRecordFile(files, paths.name));
   if (!loaded.problems.empty()) return loaded;
-  const RecordText score = Leggifiletxt(files, paths.score);
-  const RecordText holder = Leggifiletxt(files, paths.name);
-  const bool scoreRead = note(paths.score, score.result);
-  const bool holderRead = note(paths.name, holder.result);
-  if (scoreRead && holderRead) {
-    loaded.scoreText = score.text;
-    loaded.holderText = holder.text;
+  const RecordScan scan = ScanRecord(files, paths);
+  if (!scan.unreadFile.empty()) {
+    note(scan.unreadFile, scan.unreadResult);
+    loaded.unreadFile = scan.unreadFile;
+    return loaded;
   }
-  if (!scoreRead && !score.tooLarge) loaded.unreadFile = paths.score;
-  if (!holderRead && !holder.tooLarge) loaded.unreadFile = paths.name;
-  if (!lock && loaded.unreadFile.empty()) {
-    // Left for a later exit or start-up to complete, but counted now: its game was stored after the pair.
-    const PendingRead pending = ReadPending(files, paths.pending);
-    if (!note(paths.pending, pending.result)) {
-      loaded.unreadFile = paths.pending;
-      loaded.scoreText.clear();
-      loaded.holderText.clear();
-    } else if (pending.lines) {
-      loaded.scoreText = files.FromFileText(pending.lines->scoreLine);
-      loaded.holderText = files.FromFileText(pending.lines->nameLine);
-    }
+  const bool scoreRead = note(paths.score, scan.score.result);
+  const bool holderRead = note(paths.name, scan.holder.result);
+  if (scoreRead && holderRead) {
+    loaded.scoreText = files.FromFileText(scan.score.text);
+    loaded.holderText = files.FromFileText(scan.holder.text);
+  }
+  // A pair waiting to be completed, or a better game waiting in the outbox: it was stored after the pair.
+  if (scan.bestLines) {
+    loaded.scoreText = files.FromFileText(scan.bestLines->scoreLine);
+    loaded.holderText = files.FromFileText(scan.bestLines->nameLine);
   }
   return loaded;
 }
 
 StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths) {
+  const RecordScan scan = ScanRecord(files, paths);
   StoredRecord stored;
-  const auto unread = [&stored](const std::string& path, const FileResult& result) {
-    stored.unreadFile = path;
-    stored.reason = result.reason;
-    return stored;
-  };
-  for (const std::string* path : {&paths.score, &paths.name}) {
-    // Only a file known to be absent holds no record: one that could not be looked at may hold a better game.
-    const RecordText read = Leggifiletxt(files, *path);
-    if (read.result.Failed(FileFault::Absent)) continue;
-    if (!read.result.ok && !read.tooLarge) return unread(*path, read.result);
-    if (path == &paths.score && read.result.ok) stored.score = StoredScore(read.text);
-  }
-  const PendingRead pending = ReadPending(files, paths.pending);
-  if (!pending.result.ok) return unread(paths.pending, pending.result);
-  if (pending.lines) stored.score = StoredScore(files.FromFileText(pending.lines->scoreLine));
+  stored.unreadFile = scan.unreadFile;
+  stored.reason = scan.unreadResult.reason;
+  if (stored.unreadFile.empty()) stored.score = scan.best;
   return stored;
 }
 
-RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long score,
+RecordSave SaveIfBetter(FileStore& store, const RecordPaths& paths, long long score,
                         const std::string& scoreText, const std::string& name) {
   RecordSave save;
-  const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordLockWaitMs, kRecordLockStaleMs);
-  save.locked = lock != nullptr;
-  // Under the lock no other game is writing the pair: a pending file is one cut short, completed as at
-  // start-up. When it cannot be completed it is still counted below.
-  if (save.locked) static_cast<void>(FinishRecordWrite(files, paths));
-  const StoredRecord stored = ReadStoredRecord(files, paths);
-  if (!stored.unreadFile.empty()) {
+  const std::int64_t deadline = store.SteadyMs() + kRecordExitBudgetMs;
+  Budgeted files(store, deadline);
+  const PendingRecord mine = LinesOf(files, scoreText, name);
+  const auto unread = [&save](const std::string& path, const FileResult& result) {
     save.outcome = RecordSave::Outcome::Unread;
-    save.unreadFile = stored.unreadFile;
-    save.reason = stored.reason;
+    save.unreadFile = path;
+    save.reason = result.reason;
+    return save;
+  };
+  bool beatsAsRead = false;
+  {
+    const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordLockWaitMs, kRecordLockStaleMs);
+    save.locked = lock != nullptr;
+    if (lock) {
+      const Fold fold =
+          FoldUnderLock(files, paths, *lock, mine, std::min(lock->TakenAtMs() + kRecordLeaseMs, deadline));
+      if (fold.outcome == RecordSave::Outcome::Unread) return unread(fold.unreadFile, fold.unreadResult);
+      if (!fold.late) {
+        save.outcome = fold.outcome;
+        save.write = fold.write;
+        return save;
+      }
+      // The lease ended first: this game beat the files as they were read under the lock a moment ago.
+      beatsAsRead = true;
+    }
+  }
+  if (!beatsAsRead) {
+    // No lock in time: what the files hold now, read again, never remembered.
+    const RecordScan scan = ScanRecord(files, paths, deadline);
+    if (!scan.unreadFile.empty()) return unread(scan.unreadFile, scan.unreadResult);
+    if (scan.best && score <= *scan.best) {
+      save.outcome = RecordSave::Outcome::Kept;
+      return save;
+    }
+  }
+  const FileResult queued = QueueGame(files, paths, mine, deadline);
+  if (queued.ok) {
+    save.outcome = RecordSave::Outcome::Written;
+    save.queued = true;
     return save;
   }
-  if (stored.score && score <= *stored.score) return save;
-  save.write = WriteRecord(files, paths, scoreText, name);
+  if (!save.locked && !queued.Failed(FileFault::Transient)) {
+    // A folder where no file can be made holds no lock either, nor any other game's write: the pair is
+    // written as it is, and says why it could not be.
+    save.write = WriteRecord(files, paths, scoreText, name, deadline);
+  } else {
+    save.write = {queued, paths.score};
+  }
   save.outcome = save.write.result.ok ? RecordSave::Outcome::Written : RecordSave::Outcome::Failed;
   return save;
 }
@@ -216,44 +542,17 @@ RecordText Leggifiletxt(FileStore& files, const std::string& nomefile) {
 }
 
 FileResult WriteRecordLine(FileStore& files, const std::string& path, const std::string& text) {
-  return ReplaceRecordFile(files, path, files.ToFileText(text) + "\r\n");
+  return ReplaceRecordFile(files, path, files.ToFileText(text) + "\r\n", kNoLeaseEnd);
 }
 
 RecordPaths RecordPathsIn(const std::string& recordDir) {
-  return {recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile, recordDir + kLockFile};
+  return {recordDir,          recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile,
+          recordDir + kLockFile};
 }
 
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
-                        const std::string& name) {
-  // The old score's bytes, to put back should the name fail.
-  const RecordText oldScore = ReadRecordBytes(files, paths.score);
-  const std::string scoreLine = files.ToFileText(scoreText) + "\r\n";
-  const std::string nameLine = files.ToFileText(name) + "\r\n";
-  // The pending file is the point of no return: once it is whole, the new pair is as good as written.
-  // What stops it (a full disk, a read-only folder) stops the score file too, so the message names the
-  // file the player knows, unless something else stands in the pending file's place.
-  const FileLook pendingLook = LookAt(files, paths.pending);
-  if (auto wrong = NotARecordFile(pendingLook)) {
-    return {*wrong, pendingLook.result.ok ? paths.pending : paths.score};
-  }
-  const FileResult pending =
-      RetryTransient(files, [&] { return files.ReplaceFile(paths.pending, scoreLine + nameLine); });
-  if (!pending.ok) return {pending, paths.score};
-  const FileResult score = ReplaceRecordFile(files, paths.score, scoreLine);
-  if (!score.ok) {
-    RemovePending(files, paths.pending);
-    return {score, paths.score};
-  }
-  const FileResult holder = ReplaceRecordFile(files, paths.name, nameLine);
-  if (!holder.ok) {
-    const bool restored = oldScore.result.ok && RetryTransient(files, [&] {
-                                                  return files.ReplaceFile(paths.score, oldScore.text);
-                                                }).ok;
-    if (restored) RemovePending(files, paths.pending);
-    return {holder, paths.name, !restored};
-  }
-  RemovePending(files, paths.pending);
-  return {};
+                        const std::string& name, std::int64_t leaseEndMs) {
+  return WritePair(files, paths, LinesOf(files, scoreText, name), leaseEndMs);
 }
 
 std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes) {
@@ -271,16 +570,19 @@ std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes) {
   return PendingRecord{std::string(scoreLine), std::string(nameLine)};
 }
 
-RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths) {
-  const PendingRead pending = ReadPending(files, paths.pending);
+RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths, std::int64_t leaseEndMs) {
+  const TwoLines pending = ReadTwoLines(files, paths.pending);
   if (!pending.result.ok) return {pending.result, paths.pending};
+  const auto late = [&paths] { return RecordWrite{Late(), paths.score, true, true}; };
   if (pending.lines) {
-    const FileResult score = ReplaceRecordFile(files, paths.score, pending.lines->scoreLine);
+    const FileResult score = ReplaceRecordFile(files, paths.score, pending.lines->scoreLine, leaseEndMs);
+    if (!InTime(files, leaseEndMs) && !score.ok) return late();
     if (!score.ok) return {score, paths.score};
-    const FileResult holder = ReplaceRecordFile(files, paths.name, pending.lines->nameLine);
+    const FileResult holder = ReplaceRecordFile(files, paths.name, pending.lines->nameLine, leaseEndMs);
+    if (!InTime(files, leaseEndMs) && !holder.ok) return late();
     if (!holder.ok) return {holder, paths.name};
   }
-  if (pending.present) RemovePending(files, paths.pending);
+  if (pending.present) RemoveIfInTime(files, paths.pending, leaseEndMs);
   return {};
 }
 

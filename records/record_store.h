@@ -18,11 +18,25 @@ inline constexpr const char* kScoreFile = "aparidrop.txt";
 inline constexpr const char* kNameFile = "paridrop.txt";
 inline constexpr const char* kPendingFile = "record-in-scrittura.txt";
 inline constexpr const char* kLockFile = "record-in-uso.lock";
+// A game that ended while another held the lock, waiting to be folded into the pair by the next holder:
+// kOutboxPrefix, a name of that game's own, kOutboxSuffix. It holds two lines, as the pending file does.
+inline constexpr const char* kOutboxPrefix = "record-in-attesa.";
+inline constexpr const char* kOutboxSuffix = ".txt";
 
-// The exit's short lock on the record: waited for a few seconds at most, so that an exit never hangs, and
-// taken over after ten, when its holder (on this computer or another sharing the folder) died holding it.
+// The record's short lock, and the clock every step on it keeps (docs/record.md says why these numbers):
+// - an exit waits for the lock three seconds at most, a start-up one: then it goes on without it;
+// - a lock seen unchanged for ten seconds on this computer's steady clock is taken over: its holder died;
+// - a holder changes the files only within five seconds of taking the lock (its lease), so that a holder
+//   slowed down by up to kRecordSlowCallMs in any call is done before anyone may take its lock over;
+// - an exit starts no file call later than nine seconds after it began, but to let go of the lock.
 inline constexpr int kRecordLockWaitMs = 3000;
+inline constexpr int kRecordStartLockWaitMs = 1000;
 inline constexpr int kRecordLockStaleMs = 10000;
+inline constexpr int kRecordLeaseMs = 5000;
+inline constexpr int kRecordSlowCallMs = 4500;
+inline constexpr int kRecordExitBudgetMs = 9000;
+static_assert(kRecordLeaseMs + kRecordSlowCallMs < kRecordLockStaleMs,
+              "a holder's last write must land before its lock can be taken over");
 
 // A record file larger than this is taken as no record, without being read.
 inline constexpr std::uintmax_t kMaxRecordFileBytes = std::uintmax_t{64} * 1024;
@@ -59,6 +73,7 @@ RecordText Leggifiletxt(FileStore& files, const std::string& nomefile);
 FileResult WriteRecordLine(FileStore& files, const std::string& path, const std::string& text);
 
 struct RecordPaths {
+  std::string folder;   // the record folder, ending in its separator
   std::string score;    // aparidrop.txt
   std::string name;     // paridrop.txt
   std::string pending;  // both new lines, present only while a write of the pair is under way
@@ -69,16 +84,23 @@ RecordPaths RecordPathsIn(const std::string& recordDir);
 struct RecordWrite {
   FileResult result;
   std::string failedPath;  // the file that could not be written, when !result.ok
-  // The score file could not get its old bytes back: the pending file stays, and the next start-up
-  // completes the new pair rather than show a mixed one.
+  // The new pair is whole in the pending file, which stays, and the next holder completes it rather than
+  // show a mixed one: the score file could not get its old bytes back, or the lease ended.
   bool completedAtNextStart = false;
+  // The lease ended before the write was done: before the pending file was written nothing was changed,
+  // after it the pending file stands for the new pair (completedAtNextStart).
+  bool late = false;
 };
 
-// Writes the pending file, then the score file, then the name file, then removes the pending file. If
-// the name cannot be written the score file gets its old bytes back, so the pair never mixes two games; a
-// program killed between the two files leaves the pending file for FinishRecordWrite.
+// No end: a write outside a lease (tests, a folder where no lock can be made).
+inline constexpr std::int64_t kNoLeaseEnd = INT64_MAX;
+
+// Writes the pending file, then the score file, then the name file, then removes the pending file, each
+// only before leaseEndMs on the store's steady clock. If the name cannot be written the score file gets its
+// old bytes back, so the pair never mixes two games; a program killed between the two files, or a lease
+// that ends there, leaves the pending file for FinishRecordWrite.
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
-                        const std::string& name);
+                        const std::string& name, std::int64_t leaseEndMs = kNoLeaseEnd);
 
 // The two lines of a pending file, each with its carriage return and line feed, as they go on disk.
 struct PendingRecord {
@@ -90,7 +112,8 @@ std::optional<PendingRecord> ParsePendingRecord(std::string_view bytes);
 
 // Completes a write of the pair that was cut short, from the pending file, then removes it; a pending file
 // that does not hold two lines is removed unused. Succeeds at once when there is none.
-RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths);
+RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths,
+                              std::int64_t leaseEndMs = kNoLeaseEnd);
 
 struct RecordProblem {
   std::string path;
@@ -108,14 +131,14 @@ struct LoadedRecord {
   std::string unreadFile;
 };
 
-// Start-up's work on the record folder: creates it and both files when absent, completes a write of the
-// pair that was cut short when the lock can be had (else counts it, as the record, without completing it),
-// then reads both files.
+// Start-up's work on the record folder: creates it and both files when absent; when the lock can be had,
+// completes a write of the pair that was cut short and folds the games waiting in the outbox into the pair;
+// then reads the record, counting what it could not complete or fold: the best game of all is shown.
 LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir);
 
 // The record as it stands on disk now, read by start-up's rules, creating and completing nothing. A pending
-// file holding two lines is the record: its game was stored after the pair on disk, which start-up would
-// complete from it.
+// file holding two lines stands for the pair: its game was stored after the pair on disk, which the next
+// holder completes from it. A game waiting in the outbox counts when it is better.
 struct StoredRecord {
   // The record's number; nothing when the file is gone, too large or holds no whole number.
   std::optional<long long> score;
@@ -138,12 +161,15 @@ struct RecordSave {
   std::string reason;
   RecordWrite write;    // Failed
   bool locked = false;  // the step ran under the lock
+  bool queued = false;  // Written: into the outbox, for the next holder to fold into the pair
 };
 
-// The exit's one step on the record, under the lock beside it when it can be had: completes a write of the
-// pair that was cut short, re-reads the record, and stores this game when its score is higher. The lock is
-// released before this returns, so no box opens while it is held; without it the step runs all the same,
-// counting a pending file without completing it (another game may be writing it).
+// The exit's one step on the record. Under the lock, within its lease: completes a write of the pair that
+// was cut short, folds the outbox, re-reads the record and stores this game when its score is higher. A game
+// that cannot have the lock in time, or whose lease ends first, reads the files again and, when it is
+// better, puts itself into the outbox: nobody writes the pair without the lock. Only where no file can be
+// made at all does it write the pair as it is. The lock is released before this returns, so no box opens
+// while it is held.
 RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long score,
                         const std::string& scoreText, const std::string& name);
 

@@ -58,6 +58,7 @@ struct LockCase {
   std::string nameAfter;
   bool pendingAfter;  // the pending file is still there
   bool champion;
+  std::string outboxAfter = kNone;  // the game left beside the record for the next holder to fold in
 };
 
 class ExitUnderLockTest : public ExitLockTest, public ::testing::WithParamInterface<LockCase> {};
@@ -85,25 +86,31 @@ TEST_P(ExitUnderLockTest, KeepsTheBestGameAndOpensNoBoxWhileLocked) {
   EXPECT_EQ(Bytes(RecordFile(kScoreFile)), row.scoreAfter);
   EXPECT_EQ(Bytes(RecordFile(kNameFile)), row.nameAfter);
   EXPECT_EQ(std::filesystem::exists(RecordFile(kPendingFile)), row.pendingAfter);
+  std::string outbox = kNone;
+  for (const auto& entry : std::filesystem::directory_iterator(RecordFile(""))) {
+    if (entry.path().filename().string().rfind(kOutboxPrefix, 0) == 0) outbox = Bytes(entry.path().string());
+  }
+  EXPECT_EQ(outbox, row.outboxAfter);
 }
 
 // A pending file is a game stored after the pair on disk whose write was cut short: it counts as the record.
 // Under the lock it is completed as at start-up; without it another game may be writing it, so it is only
-// counted.
+// counted. Without the lock nobody writes the pair: a better game waits beside it, whole, in the outbox.
 INSTANTIATE_TEST_SUITE_P(
     Exit, ExitUnderLockTest,
     ::testing::Values(
         LockCase{"better_game", "4\r\n", kNone, 6, true, "6\r\n", "Ada\r\n", false, true},
         LockCase{"worse_game", "9\r\n", kNone, 6, true, "9\r\n", "Luca\r\n", false, false},
-        LockCase{"lock_not_had_better_game", "4\r\n", kNone, 6, false, "6\r\n", "Ada\r\n", false, true},
+        LockCase{"lock_not_had_better_game", "4\r\n", kNone, 6, false, "4\r\n", "Luca\r\n", false, true,
+                 "6\r\nAda\r\n"},
         LockCase{"lock_not_had_worse_game", "9\r\n", kNone, 6, false, "9\r\n", "Luca\r\n", false, false},
         LockCase{"better_pair_cut_short", "4\r\n", "20\r\nBea\r\n", 6, true, "20\r\n", "Bea\r\n", false,
                  false},
         LockCase{"better_pair_cut_short_lock_not_had", "4\r\n", "20\r\nBea\r\n", 6, false, "4\r\n",
                  "Luca\r\n", true, false},
         LockCase{"worse_pair_cut_short", "4\r\n", "5\r\nBea\r\n", 6, true, "6\r\n", "Ada\r\n", false, true},
-        LockCase{"worse_pair_cut_short_lock_not_had", "4\r\n", "5\r\nBea\r\n", 6, false, "6\r\n", "Ada\r\n",
-                 false, true},
+        LockCase{"worse_pair_cut_short_lock_not_had", "4\r\n", "5\r\nBea\r\n", 6, false, "4\r\n", "Luca\r\n",
+                 true, true, "6\r\nAda\r\n"},
         LockCase{"pending_file_of_one_line", "4\r\n", "20\r\n", 6, true, "6\r\n", "Ada\r\n", false, true}),
     CaseName());
 

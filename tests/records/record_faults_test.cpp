@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -104,6 +105,15 @@ class RecordFaultsTest : public ::testing::Test {
     return allowed;
   }
 
+  // Whether a game waits in the outbox: that one, or any.
+  bool Waiting(const std::optional<Pair>& game) const {
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "record")) {
+      if (entry.path().filename().string().rfind(kOutboxPrefix, 0) != 0) continue;
+      if (!game || BytesIn(entry.path().string()) == game->score + game->name) return true;
+    }
+    return false;
+  }
+
   static bool In(const std::vector<Pair>& pairs, const Pair& pair) {
     return std::find(pairs.begin(), pairs.end(), pair) != pairs.end();
   }
@@ -122,7 +132,8 @@ class RecordFaultsTest : public ::testing::Test {
       return "the pair on disk is \"" + onDisk.score + "\" by \"" + onDisk.name + "\"";
     }
     if (!crashed && !routine.game.score.empty()) {
-      const bool stored = onDisk == routine.game;
+      // Stored: in the pair, or whole beside it for the next holder to complete or fold in.
+      const bool stored = onDisk == routine.game || Waiting(routine.game);
       if (said.saved && !stored) return "the exit said it saved, and the record is not its game";
       if (routine.game == kBetter && !stored && !said.couldNot) {
         return "the better game was not stored, and the exit did not say so";
@@ -131,11 +142,13 @@ class RecordFaultsTest : public ::testing::Test {
     if (!crashed && routine.game.score.empty() && !said.couldNot && !In(allowed, said.shown)) {
       return "start-up showed \"" + said.shown.score + "\" by \"" + said.shown.name + "\"";
     }
-    // The next start-up, on a healthy disk and later than any lock's stale time, finds one game's pair.
-    if (fs::exists(paths.lock)) {
-      fs::last_write_time(paths.lock, fs::last_write_time(paths.lock) - std::chrono::seconds(30));
-    }
+    // The next start-up, on a healthy disk, finds one game's pair; a lock a crash left behind is taken over
+    // by a game that has watched it for the stale time, as the exit of a game started meanwhile would.
     FaultingStore healthy;
+    if (fs::exists(paths.lock)) {
+      static_cast<void>(LoadRecord(healthy, folder));
+      healthy.Pause(kRecordLockStaleMs + 1000);
+    }
     const LoadedRecord next = LoadRecord(healthy, folder);
     if (!next.problems.empty())
       return "the next start-up could not read the record: " + next.problems[0].reason;
@@ -143,6 +156,7 @@ class RecordFaultsTest : public ::testing::Test {
       return "the next start-up showed \"" + next.scoreText + "\" by \"" + next.holderText + "\"";
     }
     if (fs::exists(paths.pending)) return "the next start-up left the pending file";
+    if (Waiting(std::nullopt)) return "the next start-up left a game in the outbox";
     const Pair after{BytesIn(paths.score), BytesIn(paths.name)};
     if (after != Pair{next.scoreText, next.holderText}) return "the next start-up showed a pair not on disk";
     return {};
