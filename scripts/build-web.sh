@@ -34,7 +34,7 @@ sources=(
   core/game.cpp core/game_view.cpp core/numbers.cpp
   platform/standard_random.cpp records/file_store.cpp records/record_store.cpp
   window/held_announcements.cpp
-  platform/posix/file_store_posix.cpp
+  platform/web/key_store.cpp
   platform/web/event_loop.cpp platform/web/web_services.cpp platform/web/local_storage_store.cpp
   window/web/web_window.cpp window/web/main.cpp
 )

@@ -23,10 +23,10 @@ int main() {
   WebCalendar calendar;
   WebFolders folders;
   WebTerminator terminator;
-  LocalStorageStore files;
-  files.Open();
+  LocalStorageKeys keys;
+  KeyFileStore files(keys);
 
-  WebWindow window(dialogs, files);
+  WebWindow window(dialogs, keys);
   Game game(Services{dialogs, sound, random, timer, calendar, folders, terminator, files}, window);
   window.Attach(game);
   TheLoop().SetHandler([&window](const Event& event) { window.Handle(event); });
@@ -36,7 +36,6 @@ int main() {
 
   // The window's Load event: the name box and the greeting show before the window does.
   game.StartGame();
-  files.Push();
   if (TheLoop().Ended()) return 0;
   window.Show();
   TheLoop().RunUntil([] { return false; });

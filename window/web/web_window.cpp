@@ -69,10 +69,9 @@ void WebWindow::Handle(const Event& event) {
       dialogs_.Closed(event.a, event.b != 0);
       break;
     case EventKind::LockGranted:
-      store_.Answered(event.a != 0);
+      keys_.Answered(event.a != 0);
       break;
   }
-  store_.Push();
 }
 
 void WebWindow::CancelDrag() {
@@ -81,15 +80,10 @@ void WebWindow::CancelDrag() {
   DragEndedJs();
 }
 
-void WebWindow::BoxOpening() {
-  CancelDrag();
-  store_.Push();
-}
+void WebWindow::BoxOpening() { CancelDrag(); }
 
 void WebWindow::BoxClosed(int stillOpen) {
   const GameState& state = game_->State();
-  // Until the record has been read the page reads the keys again: another tab may have written them.
-  if (state.recordDir.empty()) store_.Pull();
   if (stillOpen > 0 || TheLoop().Ended()) return;
   for (const std::string& text : held_.TakeAll()) AnnounceJs(text.c_str());
   if (!state.recordDir.empty()) FocusNumbersJs();
@@ -97,7 +91,6 @@ void WebWindow::BoxClosed(int stillOpen) {
 
 void WebWindow::Ending() {
   CancelDrag();
-  store_.Push();
 }
 
 void WebWindow::ItemInserted(ListId list, int index, const std::string& text) {

@@ -15,7 +15,7 @@ namespace vellatro::web {
 
 class WebWindow final : public GameView {
  public:
-  WebWindow(WebDialogs& dialogs, LocalStorageStore& store) : dialogs_(dialogs), store_(store) {}
+  WebWindow(WebDialogs& dialogs, LocalStorageKeys& keys) : dialogs_(dialogs), keys_(keys) {}
 
   void Attach(Game& game) { game_ = &game; }
   // Start-up is over: the window shows, and the keys go to the number list.
@@ -41,7 +41,7 @@ class WebWindow final : public GameView {
   void CancelDrag();
 
   WebDialogs& dialogs_;
-  LocalStorageStore& store_;
+  LocalStorageKeys& keys_;
   Game* game_ = nullptr;
   HeldAnnouncements held_;
   bool dragging_ = false;

@@ -41,6 +41,17 @@
         // Left as it was: the next start reads it by the record's rules.
       }
     },
+    // The origin's keys: the record's, and the games waiting to be folded into it.
+    keys: function () {
+      const keys = [];
+      try {
+        const store = window.localStorage;
+        for (let i = 0; i < store.length; i++) keys.push(store.key(i));
+      } catch (error) {
+        // None to be seen: the record's own keys are still read by name.
+      }
+      return keys;
+    },
   };
   // Kept when the browser would otherwise clear it (Chromium under pressure of space): asked once, where the
   // answer comes silently (Chromium, WebKit); Firefox would ask the child with a prompt, so it is not asked.
