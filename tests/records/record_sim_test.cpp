@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A whole class ending at once on one network home: the record code of several games on one simulated file
+// server, every order of two games' calls explored, then seeded runs of many games with slow calls, faults,
+// skewed clocks and crashes. After every step the record's promises are checked:
+// - the best game stored (the pair, the pending pair that stands for it, or a game waiting in the outbox)
+//   never gets worse;
+// - the pair is one game's, or a whole pending pair stands beside it;
+// - a game told "Ok ho registrato il tuo record" is in the record at the end, or a better one is;
+// - no exit keeps a child waiting longer than its bound.
+// A failing run prints its schedule. VELLATRO_SIM_SEED=N replays one seed of the random runs, printed.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/web/key_store.h"
+#include "records/record_store.h"
+#include "tests/support/case_name.h"
+#include "tests/support/sim_world.h"
+
+namespace vellatro::testing {
+namespace {
+
+using sim::Computer;
+using sim::Micros;
+using sim::Player;
+using sim::SimFile;
+using sim::World;
+using vellatro::testing::PrintTo;
+
+const std::string kDir = "/srv/classe/Vellatro/";
+constexpr Micros kMs = 1000;
+
+std::optional<long long> Number(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  long long value = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (line.empty() || error != std::errc() || end != line.data() + line.size()) return std::nullopt;
+  return value;
+}
+
+// Two lines each ended by \r\n, as the checker reads them: its own reading, not the store's.
+std::optional<std::pair<std::string, std::string>> TwoLines(const std::string& bytes) {
+  const std::size_t first = bytes.find("\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t second = bytes.find("\r\n", first + 2);
+  if (second == std::string::npos || second + 2 != bytes.size()) return std::nullopt;
+  return std::make_pair(bytes.substr(0, first + 2), bytes.substr(first + 2));
+}
+
+// The best game the files hold, whatever the code under test makes of them.
+struct Held {
+  std::optional<long long> best;
+  std::string scoreLine;
+  std::string nameLine;
+  bool pendingWhole = false;
+};
+
+Held WhatTheFilesHold(const std::map<std::string, SimFile>& files, const std::string& dir) {
+  Held held;
+  const auto at = [&files, &dir](const std::string& name) -> const std::string* {
+    const auto found = files.find(dir + name);
+    return found == files.end() ? nullptr : &found->second.bytes;
+  };
+  if (const std::string* score = at(kScoreFile)) {
+    held.scoreLine = *score;
+    held.best = Number(*score);
+  }
+  if (const std::string* name = at(kNameFile)) held.nameLine = *name;
+  if (const std::string* pending = at(kPendingFile)) {
+    if (const auto lines = TwoLines(*pending)) {
+      held.pendingWhole = true;
+      held.best = Number(lines->first);
+    }
+  }
+  for (const auto& [path, file] : files) {
+    if (path.rfind(dir + kOutboxPrefix, 0) != 0) continue;
+    if (const auto lines = TwoLines(file.bytes)) {
+      const std::optional<long long> score = Number(lines->first);
+      if (score && (!held.best || *score > *held.best)) held.best = score;
+    }
+  }
+  return held;
+}
+
+struct GameRun {
+  std::string name;
+  long long score = 0;
+  Player* player = nullptr;
+  bool exited = false;
+  bool told = false;  // the congratulation: the game was stored
+  std::int64_t waitedMs = 0;
+};
+
+// The record's promises, checked after every step and at the end.
+class Promises {
+ public:
+  Promises(std::string dir, const std::vector<GameRun>& games, const std::pair<std::string, std::string>& first)
+      : dir_(std::move(dir)), games_(games) {
+    pairs_.insert({"", ""});
+    pairs_.insert(first);
+    for (const GameRun& game : games) {
+      pairs_.insert({std::to_string(game.score) + "\r\n", game.name + "\r\n"});
+    }
+  }
+
+  void AfterStep(const World& world) {
+    if (!broken_.empty()) return;
+    const Held held = WhatTheFilesHold(world.Files(), dir_);
+    if (best_ && (!held.best || *held.best < *best_)) {
+      Break(world, "the best game stored went from " + std::to_string(*best_) + " to " +
+                       (held.best ? std::to_string(*held.best) : std::string("none")));
+    }
+    if (held.best) best_ = held.best;
+    if (!held.pendingWhole && pairs_.count({held.scoreLine, held.nameLine}) == 0) {
+      Break(world, "the pair mixes two games: \"" + held.scoreLine + "\" beside \"" + held.nameLine + "\"");
+    }
+  }
+
+  void AtEnd(const World& world, std::int64_t boundMs) {
+    if (!broken_.empty()) return;
+    const Held held = WhatTheFilesHold(world.Files(), dir_);
+    for (const GameRun& game : games_) {
+      if (!game.exited || game.player->crashed) continue;
+      if (game.told && (!held.best || *held.best < game.score)) {
+        Break(world, game.name + " (" + std::to_string(game.score) + ") was told it was stored, and the record is " +
+                         (held.best ? std::to_string(*held.best) : std::string("none")));
+      }
+      if (game.waitedMs > boundMs) {
+        Break(world, game.name + " kept its child waiting " + std::to_string(game.waitedMs) + " ms");
+      }
+      longestWaitMs = std::max(longestWaitMs, game.waitedMs);
+    }
+  }
+
+  const std::string& Broken() const { return broken_; }
+  std::int64_t longestWaitMs = 0;
+
+ private:
+  void Break(const World& world, const std::string& what) {
+    broken_ = what + " (step " + std::to_string(world.Schedule().size()) + ")\n" + world.ScheduleTable();
+  }
+
+  std::string dir_;
+  const std::vector<GameRun>& games_;
+  std::set<std::pair<std::string, std::string>> pairs_;
+  std::optional<long long> best_;
+  std::string broken_;
+};
+
+// One game's exit, as the game makes it once the farewell is closed.
+void Exit(World& world, Player& player, GameRun& game) {
+  sim::SimStore files(world, player);
+  const std::int64_t start = files.SteadyMs();
+  const RecordSave save = SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
+  game.exited = true;
+  game.told = save.outcome == RecordSave::Outcome::Written;
+  game.waitedMs = files.SteadyMs() - start;
+}
+
+void StartUp(World& world, Player& player) {
+  sim::SimStore files(world, player);
+  static_cast<void>(LoadRecord(files, kDir));
+}
+
+// A whole game: start-up, play for playMs, and the exit unless the record could not be read at start.
+void WholeGame(World& world, Player& player, GameRun& game, int playMs) {
+  sim::SimStore files(world, player);
+  const LoadedRecord loaded = LoadRecord(files, kDir);
+  files.Pause(playMs);
+  if (!loaded.unreadFile.empty()) return;
+  const std::int64_t start = files.SteadyMs();
+  const RecordSave save = SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
+  game.exited = true;
+  game.told = save.outcome == RecordSave::Outcome::Written;
+  game.waitedMs = files.SteadyMs() - start;
+}
+
+// The page: a tab's start-up and exit on the origin's keys.
+void TabExit(World& world, Player& player, GameRun& game) {
+  sim::SimKeys keys(world, player);
+  web::KeyFileStore files(keys);
+  const std::string dir = GetSystemDir(web::kRecordFolder);
+  const std::int64_t start = files.SteadyMs();
+  const RecordSave save = SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
+  game.exited = true;
+  game.told = save.outcome == RecordSave::Outcome::Written;
+  game.waitedMs = files.SteadyMs() - start;
+}
+
+void TabStartUp(World& world, Player& player) {
+  sim::SimKeys keys(world, player);
+  web::KeyFileStore files(keys);
+  static_cast<void>(LoadRecord(files, GetSystemDir(web::kRecordFolder)));
+}
+
+// The farewell's bound: the exit's budget, then the calls already under way and the lock's release.
+std::int64_t BoundMs(Micros longestCall) { return kRecordExitBudgetMs + 4 * longestCall / kMs; }
+
+// ---- Every order of two games ---------------------------------------------------------------------------
+
+struct TwoCase {
+  const char* name;
+  bool page;              // two tabs of one browser instead of two computers
+  bool secondStartsUp;    // the second game starts up instead of ending
+  long long first, second;
+  Micros secondAfter;     // when the second starts, after the first
+  Micros firstLatency, secondLatency;
+  int crashes;            // crashes the search may place, each followed by a start-up
+};
+
+void PrintTo(const TwoCase& row, std::ostream* out) { *out << row.name; }
+
+class EveryOrderTest : public ::testing::TestWithParam<TwoCase> {};
+
+TEST_P(EveryOrderTest, KeepsEveryPromise) {
+  const TwoCase& row = GetParam();
+  const Computer one{"uno", 0.0, 0, {}};
+  const Computer two{"due", 0.004, 123 * kMs, {}};
+  const std::string dir = row.page ? GetSystemDir(web::kRecordFolder) : kDir;
+  sim::DepthFirst search;
+  long long runs = 0;
+  long long pruned = 0;
+  std::int64_t longest = 0;
+  do {
+    std::vector<GameRun> games{{"Ada", row.first}, {"Bob", row.second}};
+    World::Options options;
+    options.crashes = row.crashes;
+    options.restart = [row](World& world, Player& player) {
+      if (row.page) {
+        TabStartUp(world, player);
+      } else {
+        StartUp(world, player);
+      }
+    };
+    World world(options);
+    if (row.page) {
+      world.MutableFiles()[kScoreFile] = {"50\r\n", 0};
+      world.MutableFiles()[kNameFile] = {"Luca\r\n", 0};
+    } else {
+      world.AddFolder(kDir);
+      world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
+      world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
+    }
+    games[0].player = &world.Add("A", one, 0, row.firstLatency, [&games, row](World& w, Player& p) {
+      if (row.page) {
+        TabExit(w, p, games[0]);
+      } else {
+        Exit(w, p, games[0]);
+      }
+    }, row.page);
+    games[1].player = &world.Add("B", row.page ? one : two, row.secondAfter, row.secondLatency,
+                                 [&games, row](World& w, Player& p) {
+                                   if (row.secondStartsUp) {
+                                     if (row.page) {
+                                       TabStartUp(w, p);
+                                     } else {
+                                       StartUp(w, p);
+                                     }
+                                   } else if (row.page) {
+                                     TabExit(w, p, games[1]);
+                                   } else {
+                                     Exit(w, p, games[1]);
+                                   }
+                                 },
+                                 row.page);
+    if (row.secondStartsUp) games.pop_back();
+    // The page's folder is the storage itself: its keys have no folder before them.
+    Promises promises(row.page ? std::string() : kDir, games, {"50\r\n", "Luca\r\n"});
+    const bool whole = world.Run(search, [&promises](World& w) { promises.AfterStep(w); });
+    if (whole) {
+      promises.AtEnd(world, BoundMs(std::max(row.firstLatency, row.secondLatency)));
+      if (std::getenv("VELLATRO_SIM_SHOW") != nullptr) std::cout << world.ScheduleTable() << "\n";
+      ++runs;
+    } else {
+      ++pruned;
+    }
+    ASSERT_EQ(promises.Broken(), "") << "run " << search.runs;
+    longest = std::max(longest, promises.longestWaitMs);
+  } while (search.Next());
+  std::cout << "[ explored ] " << row.name << ": " << runs << " schedules run to the end, " << pruned
+            << " cut at a state already explored; longest exit " << longest << " ms\n";
+  EXPECT_GT(runs, 1) << "the two games never met";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoGames, EveryOrderTest,
+    ::testing::Values(
+        TwoCase{"two_exits_together", false, false, 60, 70, 0, 2 * kMs, 2 * kMs, 0},
+        TwoCase{"the_worse_one_second", false, false, 70, 60, 20 * kMs, 2 * kMs, 2 * kMs, 0},
+        TwoCase{"a_slow_server_for_the_first", false, false, 60, 70, 300 * kMs, 400 * kMs, 2 * kMs, 0},
+        TwoCase{"a_slow_server_for_the_worse", false, false, -3, 0, 500 * kMs, 400 * kMs, 2 * kMs, 0},
+        TwoCase{"a_holder_slowed_past_its_lease", false, false, 60, 70, 300 * kMs, 1500 * kMs, 5 * kMs, 0},
+        TwoCase{"two_exits_on_a_busy_server", false, false, 60, 70, 30 * kMs, 100 * kMs, 80 * kMs, 0},
+        TwoCase{"two_exits_and_a_crash", false, false, 60, 70, 0, 2 * kMs, 2 * kMs, 1},
+        TwoCase{"an_exit_beside_a_start_up", false, true, 60, 0, 0, 2 * kMs, 2 * kMs, 0},
+        TwoCase{"an_exit_beside_a_start_up_and_a_crash", false, true, 60, 0, 0, 2 * kMs, 2 * kMs, 1},
+        TwoCase{"two_tabs_ending", true, false, 60, 70, 0, 1 * kMs, 1 * kMs, 0},
+        TwoCase{"two_tabs_and_a_tab_closed", true, false, 60, 70, 0, 1 * kMs, 1 * kMs, 1},
+        TwoCase{"a_tab_ending_beside_a_tab_starting", true, true, 60, 0, 0, 1 * kMs, 1 * kMs, 0}),
+    CaseName());
+
+// ---- Seeded runs of a whole class -------------------------------------------------------------------------
+
+// One class at the end of a lesson, drawn from a seed: 3 to 30 games started within seconds of each other on
+// computers with clocks of their own, ending within seconds of each other five minutes later; slow calls,
+// errors that pass, files missing for an instant, a full disk, the server's clock stepped, crashes each
+// followed by a start-up, and sometimes a lock left behind by a computer switched off long ago.
+struct ClassRun {
+  std::string broken;
+  std::string schedule;
+  std::int64_t longestWaitMs = 0;
+  int games = 0;
+  int crashes = 0;
+  std::size_t steps = 0;
+};
+
+ClassRun RunClass(std::uint64_t seed) {
+  std::mt19937_64 draw(seed * 7919 + 17);
+  const auto uniform = [&draw](long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(draw);
+  };
+  const auto chance = [&draw](double rate) { return std::uniform_real_distribution<double>(0, 1)(draw) < rate; };
+  World::Options options;
+  options.faults.transient = 0.02;
+  options.faults.vanish = 0.02;
+  options.faults.full = 0.01;
+  options.faults.slow = 0.03;
+  options.faults.slowLatency = uniform(500, kRecordSlowCallMs) * kMs;
+  options.crashes = static_cast<int>(uniform(0, 3));
+  options.crashRate = 0.01;
+  options.serverOffset = uniform(-600000, 600000) * kMs;
+  if (chance(0.3)) options.serverSteps.emplace_back(uniform(0, 320000) * kMs, uniform(-3600000, 3600000) * kMs);
+  options.restart = [](World& world, Player& player) { StartUp(world, player); };
+  World world(options);
+  world.AddFolder(kDir);
+  world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
+  world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
+  if (chance(0.2)) world.MutableFiles()[kDir + kLockFile] = {"spento 1 1\n", 0};
+
+  const int count = static_cast<int>(uniform(3, 30));
+  std::vector<Computer> computers(static_cast<std::size_t>(count));
+  std::vector<GameRun> games(static_cast<std::size_t>(count));
+  Micros longestCall = options.faults.slowLatency;
+  for (int i = 0; i < count; ++i) {
+    Computer& computer = computers[static_cast<std::size_t>(i)];
+    computer.name = "pc" + std::to_string(i);
+    computer.skew = static_cast<double>(uniform(-100, 100)) / 10000.0;
+    computer.offset = uniform(0, 1000000000) * kMs;
+    if (chance(0.1)) computer.jumps.emplace_back(uniform(0, 320000) * kMs, uniform(1, 60000) * kMs);
+    GameRun& game = games[static_cast<std::size_t>(i)];
+    game.name = "G" + std::to_string(i);
+    game.score = uniform(-20, 120);
+    const Micros start = uniform(0, 10000) * kMs;
+    const Micros latency = uniform(1, 60) * kMs;
+    longestCall = std::max(longestCall, latency);
+    const int playMs = static_cast<int>(300000 - start / kMs + uniform(0, 5000));
+    game.player = &world.Add(game.name, computer, start, latency,
+                             [&game, playMs](World& w, Player& p) { WholeGame(w, p, game, playMs); });
+  }
+  Promises promises(kDir, games, {"50\r\n", "Luca\r\n"});
+  sim::Seeded chooser(seed);
+  world.Run(chooser, [&promises](World& w) { promises.AfterStep(w); });
+  promises.AtEnd(world, BoundMs(longestCall));
+  ClassRun run;
+  run.broken = promises.Broken();
+  run.schedule = world.ScheduleTable();
+  run.longestWaitMs = promises.longestWaitMs;
+  run.games = count;
+  run.crashes = world.CrashesPlaced();
+  run.steps = world.Schedule().size();
+  return run;
+}
+
+TEST(SeededClassTest, EverySeedKeepsEveryPromise) {
+  if (const char* one = std::getenv("VELLATRO_SIM_SEED")) {
+    const ClassRun run = RunClass(std::strtoull(one, nullptr, 10));
+    std::cout << run.schedule;
+    EXPECT_EQ(run.broken, "");
+    return;
+  }
+  std::int64_t longest = 0;
+  int crashes = 0;
+  std::size_t steps = 0;
+  constexpr std::uint64_t kSeeds = 200;
+  for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+    const ClassRun run = RunClass(seed);
+    ASSERT_EQ(run.broken, "") << "seed " << seed << " (replay: VELLATRO_SIM_SEED=" << seed << ")";
+    longest = std::max(longest, run.longestWaitMs);
+    crashes += run.crashes;
+    steps += run.steps;
+  }
+  std::cout << "[ explored ] " << kSeeds << " classes, " << steps << " calls, " << crashes
+            << " crashes; longest exit " << longest << " ms\n";
+}
+
+}  // namespace
+}  // namespace vellatro::testing
