@@ -203,19 +203,19 @@ FileResult QueueGame(FileStore& files, const RecordPaths& paths, const PendingRe
   return made;
 }
 
-// What a holder already knows of the files, under its lock: the score file's bytes (to put back should the
-// name fail), and that no pending file is there.
+// What a holder already knows of the files, under its lock: that the record files are there as record files
+// or absent, and that no pending file is there.
 struct Known {
-  const RecordText* oldScore = nullptr;
+  bool checked = false;
   bool noPending = false;
 };
 
 // Writes the pair by way of the pending file, each change before endMs. The pending file is the point of
-// no return: once it is whole, the new pair is as good as written.
+// no return: once it is whole the new pair is as good as written, so nothing after it is undone. Whatever
+// then stops the pair (a lease that ends, a record file that refuses it, a crash) leaves the pending file
+// for the next holder to complete.
 RecordWrite WritePair(FileStore& files, const RecordPaths& paths, const PendingRecord& lines,
                       std::int64_t endMs, Known known = {}) {
-  const RecordText oldScore =
-      known.oldScore != nullptr ? *known.oldScore : ReadRecordBytes(files, paths.score, kMaxRecordFileBytes, endMs);
   // What stops the pending file (a full disk, a read-only folder) stops the score file too, so the message
   // names the file the player knows, unless something else stands in the pending file's place.
   if (!known.noPending) {
@@ -224,30 +224,19 @@ RecordWrite WritePair(FileStore& files, const RecordPaths& paths, const PendingR
       return {*wrong, pendingLook.result.ok ? paths.pending : paths.score};
     }
   }
-  const bool checked = known.oldScore != nullptr;
   if (!InTime(files, endMs)) return {Late(), paths.score, false, true};
   const FileResult pending = RetryTransient(
       files, [&] { return files.ReplaceFile(paths.pending, lines.scoreLine + lines.nameLine); }, endMs);
   if (!pending.ok) return {pending, paths.score};
-  // From here a lease that ends leaves the new pair whole in the pending file, for the next holder.
-  const RecordWrite stands{Late(), paths.score, true, true};
-  if (!InTime(files, endMs)) return stands;
-  const FileResult score = ReplaceRecordFile(files, paths.score, lines.scoreLine, endMs, checked);
-  if (!score.ok) {
-    if (!InTime(files, endMs)) return stands;
-    RemoveIfInTime(files, paths.pending, endMs);
-    return {score, paths.score};
-  }
-  if (!InTime(files, endMs)) return stands;
-  const FileResult holder = ReplaceRecordFile(files, paths.name, lines.nameLine, endMs, checked);
-  if (!holder.ok) {
-    if (!InTime(files, endMs)) return stands;
-    const bool restored =
-        oldScore.result.ok && InTime(files, endMs) &&
-        RetryTransient(files, [&] { return files.ReplaceFile(paths.score, oldScore.text); }, endMs).ok;
-    if (restored) RemoveIfInTime(files, paths.pending, endMs);
-    return {holder, paths.name, !restored};
-  }
+  const auto stands = [&paths, &files, endMs](const FileResult& failure, const std::string& path) {
+    return RecordWrite{failure, path, true, !InTime(files, endMs)};
+  };
+  if (!InTime(files, endMs)) return stands(Late(), paths.score);
+  const FileResult score = ReplaceRecordFile(files, paths.score, lines.scoreLine, endMs, known.checked);
+  if (!score.ok) return stands(score, paths.score);
+  if (!InTime(files, endMs)) return stands(Late(), paths.name);
+  const FileResult holder = ReplaceRecordFile(files, paths.name, lines.nameLine, endMs, known.checked);
+  if (!holder.ok) return stands(holder, paths.name);
   RemoveIfInTime(files, paths.pending, endMs);
   return {};
 }
@@ -302,7 +291,9 @@ struct Fold {
   std::string unreadFile;
   FileResult unreadResult;
   RecordWrite write;
-  bool late = false;  // the lease ended before this game was stored: it goes to the outbox
+  // This game beat the record as read under the lock, and the pair could not take it (the lease ended, or a
+  // record file refused it): it goes to the outbox.
+  bool toOutbox = false;
 };
 
 // The holder's work, each change within its lease: completes a pending pair, stores the best of the games
@@ -330,13 +321,12 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
       if (beats) {
         fold.outcome = RecordSave::Outcome::Failed;
         fold.write = finished;
-        fold.late = finished.late;
+        fold.toOutbox = true;
       }
       return fold;
     }
     if (scan.pending.lines) pair = ScoreOf(files, *scan.pending.lines);
     finishedPending = true;
-    if (scan.pending.lines) scan.score = {scan.pending.lines->scoreLine, {}};
   }
   // The best game waiting, or this one when it beats them all.
   std::optional<PendingRecord> target;
@@ -352,15 +342,14 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
     targetScore = mine;
   }
   if (target) {
-    const RecordWrite written =
-        WritePair(files, paths, *target, leaseEnd, {&scan.score, !scan.pending.present || finishedPending});
-    // A lease that ended once the pending file was whole still stored the game: the next holder completes it.
-    const bool stored = written.result.ok || (written.late && written.completedAtNextStart);
+    const RecordWrite written = WritePair(files, paths, *target, leaseEnd, {true, !scan.pending.present || finishedPending});
+    // Once the pending file is whole the game is stored, whatever stops the pair: the next holder completes it.
+    const bool stored = written.result.ok || written.completedAtNextStart;
     if (!stored) {
       if (beats) {
         fold.outcome = RecordSave::Outcome::Failed;
         fold.write = written;
-        fold.late = written.late;
+        fold.toOutbox = true;
       }
       return fold;
     }
@@ -451,6 +440,7 @@ RecordSave SaveIfBetter(FileStore& store, const RecordPaths& paths, long long sc
     return save;
   };
   bool beatsAsRead = false;
+  RecordWrite underLock;
   {
     const std::unique_ptr<FileLock> lock = files.Lock(paths.lock, kRecordLockWaitMs, kRecordLockStaleMs);
     save.locked = lock != nullptr;
@@ -458,13 +448,14 @@ RecordSave SaveIfBetter(FileStore& store, const RecordPaths& paths, long long sc
       const Fold fold =
           FoldUnderLock(files, paths, *lock, mine, std::min(lock->TakenAtMs() + kRecordLeaseMs, deadline));
       if (fold.outcome == RecordSave::Outcome::Unread) return unread(fold.unreadFile, fold.unreadResult);
-      if (!fold.late) {
+      if (!fold.toOutbox) {
         save.outcome = fold.outcome;
         save.write = fold.write;
         return save;
       }
-      // The lease ended first: this game beat the files as they were read under the lock a moment ago.
+      // This game beat the files as they were read under the lock a moment ago.
       beatsAsRead = true;
+      underLock = fold.write;
     }
   }
   if (!beatsAsRead) {
@@ -486,6 +477,9 @@ RecordSave SaveIfBetter(FileStore& store, const RecordPaths& paths, long long sc
     // A folder where no file can be made holds no lock either, nor any other game's write: the pair is
     // written as it is, and says why it could not be.
     save.write = WriteRecord(files, paths, scoreText, name, deadline);
+  } else if (!underLock.result.ok && !underLock.late) {
+    // What stopped the pair says more than the outbox's own failure.
+    save.write = underLock;
   } else {
     save.write = {queued, paths.score};
   }

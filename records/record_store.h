@@ -85,7 +85,7 @@ struct RecordWrite {
   FileResult result;
   std::string failedPath;  // the file that could not be written, when !result.ok
   // The new pair is whole in the pending file, which stays, and the next holder completes it rather than
-  // show a mixed one: the score file could not get its old bytes back, or the lease ended.
+  // show a mixed one.
   bool completedAtNextStart = false;
   // The lease ended before the write was done: before the pending file was written nothing was changed,
   // after it the pending file stands for the new pair (completedAtNextStart).
@@ -96,9 +96,9 @@ struct RecordWrite {
 inline constexpr std::int64_t kNoLeaseEnd = INT64_MAX;
 
 // Writes the pending file, then the score file, then the name file, then removes the pending file, each
-// only before leaseEndMs on the store's steady clock. If the name cannot be written the score file gets its
-// old bytes back, so the pair never mixes two games; a program killed between the two files, or a lease
-// that ends there, leaves the pending file for FinishRecordWrite.
+// only before leaseEndMs on the store's steady clock. The pending file is the point of no return: once it is
+// whole nothing is undone, so whatever stops the pair after it (a record file that refuses it, a crash, a
+// lease that ends) leaves the whole new pair there for FinishRecordWrite (completedAtNextStart).
 RecordWrite WriteRecord(FileStore& files, const RecordPaths& paths, const std::string& scoreText,
                         const std::string& name, std::int64_t leaseEndMs = kNoLeaseEnd);
 

@@ -105,8 +105,10 @@ class RecordFaultsTest : public ::testing::Test {
     return allowed;
   }
 
-  // Whether a game waits in the outbox: that one, or any.
+  // Whether a game waits beside the pair for the next holder, whole: that one (in the pending file or the
+  // outbox), or any in the outbox.
   bool Waiting(const std::optional<Pair>& game) const {
+    if (game && fs::exists(paths.pending) && BytesIn(paths.pending) == game->score + game->name) return true;
     for (const auto& entry : fs::directory_iterator(dir.Path() / "record")) {
       if (entry.path().filename().string().rfind(kOutboxPrefix, 0) != 0) continue;
       if (!game || BytesIn(entry.path().string()) == game->score + game->name) return true;

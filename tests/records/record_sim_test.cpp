@@ -96,7 +96,7 @@ struct GameRun {
   Player* player = nullptr;
   bool exited = false;
   bool told = false;  // the congratulation: the game was stored
-  std::int64_t waitedMs = 0;
+  std::int64_t waitedMs = 0;  // in the world's time: a computer that slept meanwhile did not make it wait
 };
 
 // The record's promises, checked after every step and at the end.
@@ -158,11 +158,11 @@ class Promises {
 // One game's exit, as the game makes it once the farewell is closed.
 void Exit(World& world, Player& player, GameRun& game) {
   sim::SimStore files(world, player);
-  const std::int64_t start = files.SteadyMs();
+  const Micros start = player.now;
   const RecordSave save = SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
-  game.waitedMs = files.SteadyMs() - start;
+  game.waitedMs = (player.now - start) / kMs;
 }
 
 void StartUp(World& world, Player& player) {
@@ -176,11 +176,11 @@ void WholeGame(World& world, Player& player, GameRun& game, int playMs) {
   const LoadedRecord loaded = LoadRecord(files, kDir);
   files.Pause(playMs);
   if (!loaded.unreadFile.empty()) return;
-  const std::int64_t start = files.SteadyMs();
+  const Micros start = player.now;
   const RecordSave save = SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
-  game.waitedMs = files.SteadyMs() - start;
+  game.waitedMs = (player.now - start) / kMs;
 }
 
 // The page: a tab's start-up and exit on the origin's keys.
@@ -188,11 +188,11 @@ void TabExit(World& world, Player& player, GameRun& game) {
   sim::SimKeys keys(world, player);
   web::KeyFileStore files(keys);
   const std::string dir = GetSystemDir(web::kRecordFolder);
-  const std::int64_t start = files.SteadyMs();
+  const Micros start = player.now;
   const RecordSave save = SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
-  game.waitedMs = files.SteadyMs() - start;
+  game.waitedMs = (player.now - start) / kMs;
 }
 
 void TabStartUp(World& world, Player& player) {
