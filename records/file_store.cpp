@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/file_store.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +47,8 @@ class HeldLock final : public FileLock {
     const std::string aside = OwnName(path_, token_, ".release");
     const FileResult moved = RetryTransient(files_, [this, &aside] { return files_.Rename(path_, aside); });
     if (!moved.ok) return;
-    const FileBytes read = RetryTransient(files_, [this, &aside] { return files_.Read(aside, kMaxLockBytes); });
+    const FileBytes read =
+        RetryTransient(files_, [this, &aside] { return files_.Read(aside, kMaxLockBytes); });
     // One that cannot be read stays: the next holder clears it once it is old.
     if (!read.result.ok) return;
     if (read.bytes == token_) {
@@ -91,6 +92,8 @@ std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, i
   const std::string token = NextToken() + "\n";
   const auto spread = static_cast<unsigned>(std::hash<std::string>{}(token));
   const std::int64_t start = SteadyMs();
+  // No call starts once the wait is over: on a slow server only the one under way may end later.
+  const auto inTime = [this, start, waitMs] { return SteadyMs() - start < waitMs; };
   int pause = 5;
   for (unsigned attempt = 0;; ++attempt) {
     const std::int64_t issued = SteadyMs();
@@ -101,21 +104,22 @@ std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, i
     }
     // A folder that is missing, read-only or full: no lock can be made, and waiting will not change that.
     if (!made.Failed(FileFault::Exists) && !made.Failed(FileFault::Transient)) return nullptr;
+    if (!inTime()) return nullptr;
     if (made.Failed(FileFault::Exists)) {
       // Watched by its stamp and bytes on this computer's own clock: a file server's clock may be stepped
       // while a game waits, this computer's steady clock is not.
       const FileLook look = Look(path);
       const auto seen = seenLocks_.find(path);
       const bool same = look.result.ok && seen != seenLocks_.end() && seen->second.stamp == look.stamp;
-      if (look.result.Failed(FileFault::Absent) && attempt < 16) continue;  // let go this moment
-      if (look.result.ok && !same) {
+      if (look.result.Failed(FileFault::Absent) && attempt < 16 && inTime()) continue;  // let go this moment
+      if (look.result.ok && !same && inTime()) {
         const FileBytes read = Read(path, kMaxLockBytes);
         if (read.result.ok) {
           seenLocks_[path] = {look.stamp, read.bytes, SteadyMs()};
         } else {
           seenLocks_.erase(path);
         }
-      } else if (same && SteadyMs() - seen->second.sinceMs > staleMs) {
+      } else if (same && SteadyMs() - seen->second.sinceMs > staleMs && inTime()) {
         // Its holder died holding it: the same bytes still there prove it was never let go meanwhile.
         const FileBytes read = Read(path, kMaxLockBytes);
         const SeenLock judged = seen->second;

@@ -17,10 +17,12 @@ FileResult Failure(std::string reason) { return {false, std::move(reason)}; }
 constexpr int kSecondLookMs = 50;
 
 FileLook LookAt(FileStore& files, const std::string& path, std::int64_t deadline = kNoLeaseEnd) {
-  FileLook look = RetryTransient(files, [&] { return files.Look(path); }, deadline);
+  FileLook look = RetryTransient(
+      files, [&] { return files.Look(path); }, deadline);
   if (!look.result.Failed(FileFault::Absent)) return look;
   files.Pause(kSecondLookMs);
-  return RetryTransient(files, [&] { return files.Look(path); }, deadline);
+  return RetryTransient(
+      files, [&] { return files.Look(path); }, deadline);
 }
 
 // What stands at path, when it cannot be a record file: a failure to look counts, since only a file known
@@ -43,7 +45,8 @@ RecordText ReadRecordBytes(FileStore& files, const std::string& path,
     if (!look.result.ok) return {{}, look.result};
     if (auto wrong = NotARecordFile(look)) return {{}, *wrong};
     if (look.size > limit) return tooLarge;
-    FileBytes read = RetryTransient(files, [&] { return files.Read(path, limit); }, deadline);
+    FileBytes read = RetryTransient(
+        files, [&] { return files.Read(path, limit); }, deadline);
     if (read.result.Failed(FileFault::Absent)) continue;
     if (!read.result.ok) return {{}, read.result};
     // A file that grew since it was looked at is still caught.
@@ -65,13 +68,15 @@ FileResult ReplaceRecordFile(FileStore& files, const std::string& path, const st
     if (auto wrong = NotARecordFile(LookAt(files, path, endMs))) return *wrong;
   }
   if (!InTime(files, endMs)) return Late();
-  return RetryTransient(files, [&] { return files.ReplaceFile(path, bytes); }, endMs);
+  return RetryTransient(
+      files, [&] { return files.ReplaceFile(path, bytes); }, endMs);
 }
 
 void RemoveIfInTime(FileStore& files, const std::string& path, std::int64_t endMs) {
   // What stays behind (a pending pair already in the files, a folded game) only repeats what is there.
   if (!InTime(files, endMs)) return;
-  static_cast<void>(RetryTransient(files, [&] { return files.Remove(path); }, endMs));
+  static_cast<void>(RetryTransient(
+      files, [&] { return files.Remove(path); }, endMs));
 }
 
 std::optional<long long> ScoreOf(FileStore& files, const PendingRecord& lines) {
@@ -133,26 +138,37 @@ struct RecordScan {
   std::optional<PendingRecord> bestLines;  // when the best is not the pair on disk
 };
 
-RecordScan ScanRecord(FileStore& files, const RecordPaths& paths, std::int64_t deadline = kNoLeaseEnd) {
+// locked: under the record's lock, where no other game removes a pending file.
+RecordScan ScanRecord(FileStore& files, const RecordPaths& paths, std::int64_t deadline = kNoLeaseEnd,
+                      bool locked = false) {
   RecordScan scan;
   const auto unread = [&scan](const std::string& path, const FileResult& result) {
     scan.unreadFile = path;
     scan.unreadResult = result;
     return scan;
   };
-  const FileNames listed = RetryTransient(files, [&] { return files.List(paths.folder); }, deadline);
+  const FileNames listed = RetryTransient(
+      files, [&] { return files.List(paths.folder); }, deadline);
   const auto listedHas = [&listed](const char* name) {
     for (const std::string& found : listed.names) {
       if (found == name) return true;
     }
     return false;
   };
+  // A file the folder's listing shows is not absent, whatever the looks say a moment later: a network home
+  // may answer "no such file" twice while another computer renames over it.
+  const auto listedYetAbsent = [&listed, &listedHas](const FileResult& result, const char* name) {
+    return result.Failed(FileFault::Absent) && listed.result.ok && listedHas(name);
+  };
+  const FileResult vanished = FileFailure(std::make_error_code(std::errc::io_error));
   // Only a file known to be absent holds no record: one that could not be looked at may hold a better game.
   scan.score = ReadRecordBytes(files, paths.score, kMaxRecordFileBytes, deadline);
+  if (listedYetAbsent(scan.score.result, kScoreFile)) return unread(paths.score, vanished);
   if (!scan.score.result.ok && !scan.score.tooLarge && !scan.score.result.Failed(FileFault::Absent)) {
     return unread(paths.score, scan.score.result);
   }
   scan.holder = ReadRecordBytes(files, paths.name, kMaxRecordFileBytes, deadline);
+  if (listedYetAbsent(scan.holder.result, kNameFile)) return unread(paths.name, vanished);
   if (!scan.holder.result.ok && !scan.holder.tooLarge && !scan.holder.result.Failed(FileFault::Absent)) {
     return unread(paths.name, scan.holder.result);
   }
@@ -160,6 +176,8 @@ RecordScan ScanRecord(FileStore& files, const RecordPaths& paths, std::int64_t d
   // A folder that could be listed says whether a pending pair is there without a look at it.
   if (!listed.result.ok || listedHas(kPendingFile)) {
     scan.pending = ReadTwoLines(files, paths.pending, deadline);
+    // Without the lock a pending file listed a moment ago may have been completed and removed since.
+    if (locked && !scan.pending.present && listed.result.ok) return unread(paths.pending, vanished);
     if (!scan.pending.result.ok) return unread(paths.pending, scan.pending.result);
     if (scan.pending.lines) {
       scan.best = ScoreOf(files, *scan.pending.lines);
@@ -197,7 +215,8 @@ FileResult QueueGame(FileStore& files, const RecordPaths& paths, const PendingRe
     const std::string own = files.NextToken();
     const std::string path =
         paths.folder + kOutboxPrefix + std::to_string(std::hash<std::string>{}(own)) + kOutboxSuffix;
-    made = RetryTransient(files, [&] { return files.Create(path, lines.scoreLine + lines.nameLine); }, deadline);
+    made = RetryTransient(
+        files, [&] { return files.Create(path, lines.scoreLine + lines.nameLine); }, deadline);
     if (!made.Failed(FileFault::Exists)) return made;
   }
   return made;
@@ -228,7 +247,7 @@ RecordWrite WritePair(FileStore& files, const RecordPaths& paths, const PendingR
   const FileResult pending = RetryTransient(
       files, [&] { return files.ReplaceFile(paths.pending, lines.scoreLine + lines.nameLine); }, endMs);
   if (!pending.ok) return {pending, paths.score};
-  const auto stands = [&paths, &files, endMs](const FileResult& failure, const std::string& path) {
+  const auto stands = [&files, endMs](const FileResult& failure, const std::string& path) {
     return RecordWrite{failure, path, true, !InTime(files, endMs)};
   };
   if (!InTime(files, endMs)) return stands(Late(), paths.score);
@@ -254,7 +273,9 @@ class Budgeted final : public FileStore {
     if (Over()) return {Late(), {}};
     return files_.Read(path, limit);
   }
-  FileResult MakeFolder(const std::string& path) override { return Over() ? Late() : files_.MakeFolder(path); }
+  FileResult MakeFolder(const std::string& path) override {
+    return Over() ? Late() : files_.MakeFolder(path);
+  }
   FileResult Create(const std::string& path, const std::string& bytes) override {
     return Over() ? Late() : files_.Create(path, bytes);
   }
@@ -302,7 +323,7 @@ struct Fold {
 Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& lock,
                    const std::optional<PendingRecord>& ending, std::int64_t leaseEnd) {
   Fold fold;
-  RecordScan scan = ScanRecord(files, paths, leaseEnd);
+  RecordScan scan = ScanRecord(files, paths, leaseEnd, true);
   const std::optional<long long> mine = ending ? ScoreOf(files, *ending) : std::nullopt;
   const bool beats = mine && (!scan.best || *mine > *scan.best);
   if (!scan.unreadFile.empty()) {
@@ -311,8 +332,8 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
     fold.unreadResult = scan.unreadResult;
     return fold;
   }
-  std::optional<long long> pair = scan.score.result.ok ? StoredScore(files.FromFileText(scan.score.text))
-                                                       : std::nullopt;
+  std::optional<long long> pair =
+      scan.score.result.ok ? StoredScore(files.FromFileText(scan.score.text)) : std::nullopt;
   bool finishedPending = false;
   if (scan.pending.present) {
     const RecordWrite finished = FinishRecordWrite(files, paths, leaseEnd);
@@ -342,8 +363,10 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
     targetScore = mine;
   }
   if (target) {
-    const RecordWrite written = WritePair(files, paths, *target, leaseEnd, {true, !scan.pending.present || finishedPending});
-    // Once the pending file is whole the game is stored, whatever stops the pair: the next holder completes it.
+    const RecordWrite written =
+        WritePair(files, paths, *target, leaseEnd, {true, !scan.pending.present || finishedPending});
+    // Once the pending file is whole the game is stored, whatever stops the pair: the next holder completes
+    // it.
     const bool stored = written.result.ok || written.completedAtNextStart;
     if (!stored) {
       if (beats) {
@@ -540,7 +563,7 @@ FileResult WriteRecordLine(FileStore& files, const std::string& path, const std:
 }
 
 RecordPaths RecordPathsIn(const std::string& recordDir) {
-  return {recordDir,          recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile,
+  return {recordDir, recordDir + kScoreFile, recordDir + kNameFile, recordDir + kPendingFile,
           recordDir + kLockFile};
 }
 

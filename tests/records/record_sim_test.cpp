@@ -95,14 +95,15 @@ struct GameRun {
   long long score = 0;
   Player* player = nullptr;
   bool exited = false;
-  bool told = false;  // the congratulation: the game was stored
+  bool told = false;          // the congratulation: the game was stored
   std::int64_t waitedMs = 0;  // in the world's time: a computer that slept meanwhile did not make it wait
 };
 
 // The record's promises, checked after every step and at the end.
 class Promises {
  public:
-  Promises(std::string dir, const std::vector<GameRun>& games, const std::pair<std::string, std::string>& first)
+  Promises(std::string dir, const std::vector<GameRun>& games,
+           const std::pair<std::string, std::string>& first)
       : dir_(std::move(dir)), games_(games) {
     pairs_.insert({"", ""});
     pairs_.insert(first);
@@ -130,7 +131,8 @@ class Promises {
     for (const GameRun& game : games_) {
       if (!game.exited || game.player->crashed) continue;
       if (game.told && (!held.best || *held.best < game.score)) {
-        Break(world, game.name + " (" + std::to_string(game.score) + ") was told it was stored, and the record is " +
+        Break(world, game.name + " (" + std::to_string(game.score) +
+                         ") was told it was stored, and the record is " +
                          (held.best ? std::to_string(*held.best) : std::string("none")));
       }
       if (game.waitedMs > boundMs) {
@@ -159,7 +161,8 @@ class Promises {
 void Exit(World& world, Player& player, GameRun& game) {
   sim::SimStore files(world, player);
   const Micros start = player.now;
-  const RecordSave save = SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
+  const RecordSave save =
+      SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
   game.waitedMs = (player.now - start) / kMs;
@@ -177,7 +180,8 @@ void WholeGame(World& world, Player& player, GameRun& game, int playMs) {
   files.Pause(playMs);
   if (!loaded.unreadFile.empty()) return;
   const Micros start = player.now;
-  const RecordSave save = SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
+  const RecordSave save =
+      SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
   game.waitedMs = (player.now - start) / kMs;
@@ -189,7 +193,8 @@ void TabExit(World& world, Player& player, GameRun& game) {
   web::KeyFileStore files(keys);
   const std::string dir = GetSystemDir(web::kRecordFolder);
   const Micros start = player.now;
-  const RecordSave save = SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
+  const RecordSave save =
+      SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
   game.waitedMs = (player.now - start) / kMs;
@@ -208,12 +213,12 @@ std::int64_t BoundMs(Micros longestCall) { return kRecordExitBudgetMs + 4 * long
 
 struct TwoCase {
   const char* name;
-  bool page;              // two tabs of one browser instead of two computers
-  bool secondStartsUp;    // the second game starts up instead of ending
+  bool page;            // two tabs of one browser instead of two computers
+  bool secondStartsUp;  // the second game starts up instead of ending
   long long first, second;
-  Micros secondAfter;     // when the second starts, after the first
+  Micros secondAfter;  // when the second starts, after the first
   Micros firstLatency, secondLatency;
-  int crashes;            // crashes the search may place, each followed by a start-up
+  int crashes;  // crashes the search may place, each followed by a start-up
 };
 
 void PrintTo(const TwoCase& row, std::ostream* out) { *out << row.name; }
@@ -249,28 +254,32 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
       world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
       world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
     }
-    games[0].player = &world.Add("A", one, 0, row.firstLatency, [&games, row](World& w, Player& p) {
-      if (row.page) {
-        TabExit(w, p, games[0]);
-      } else {
-        Exit(w, p, games[0]);
-      }
-    }, row.page);
-    games[1].player = &world.Add("B", row.page ? one : two, row.secondAfter, row.secondLatency,
-                                 [&games, row](World& w, Player& p) {
-                                   if (row.secondStartsUp) {
-                                     if (row.page) {
-                                       TabStartUp(w, p);
-                                     } else {
-                                       StartUp(w, p);
-                                     }
-                                   } else if (row.page) {
-                                     TabExit(w, p, games[1]);
-                                   } else {
-                                     Exit(w, p, games[1]);
-                                   }
-                                 },
-                                 row.page);
+    games[0].player = &world.Add(
+        "A", one, 0, row.firstLatency,
+        [&games, row](World& w, Player& p) {
+          if (row.page) {
+            TabExit(w, p, games[0]);
+          } else {
+            Exit(w, p, games[0]);
+          }
+        },
+        row.page);
+    games[1].player = &world.Add(
+        "B", row.page ? one : two, row.secondAfter, row.secondLatency,
+        [&games, row](World& w, Player& p) {
+          if (row.secondStartsUp) {
+            if (row.page) {
+              TabStartUp(w, p);
+            } else {
+              StartUp(w, p);
+            }
+          } else if (row.page) {
+            TabExit(w, p, games[1]);
+          } else {
+            Exit(w, p, games[1]);
+          }
+        },
+        row.page);
     if (row.secondStartsUp) games.pop_back();
     // The page's folder is the storage itself: its keys have no folder before them.
     Promises promises(row.page ? std::string() : kDir, games, {"50\r\n", "Luca\r\n"});
@@ -327,7 +336,9 @@ ClassRun RunClass(std::uint64_t seed) {
   const auto uniform = [&draw](long long low, long long high) {
     return std::uniform_int_distribution<long long>(low, high)(draw);
   };
-  const auto chance = [&draw](double rate) { return std::uniform_real_distribution<double>(0, 1)(draw) < rate; };
+  const auto chance = [&draw](double rate) {
+    return std::uniform_real_distribution<double>(0, 1)(draw) < rate;
+  };
   World::Options options;
   options.faults.transient = 0.02;
   options.faults.vanish = 0.02;
@@ -337,7 +348,8 @@ ClassRun RunClass(std::uint64_t seed) {
   options.crashes = static_cast<int>(uniform(0, 3));
   options.crashRate = 0.01;
   options.serverOffset = uniform(-600000, 600000) * kMs;
-  if (chance(0.3)) options.serverSteps.emplace_back(uniform(0, 320000) * kMs, uniform(-3600000, 3600000) * kMs);
+  if (chance(0.3))
+    options.serverSteps.emplace_back(uniform(0, 320000) * kMs, uniform(-3600000, 3600000) * kMs);
   options.restart = [](World& world, Player& player) { StartUp(world, player); };
   World world(options);
   world.AddFolder(kDir);
@@ -399,6 +411,52 @@ TEST(SeededClassTest, EverySeedKeepsEveryPromise) {
   }
   std::cout << "[ explored ] " << kSeeds << " classes, " << steps << " calls, " << crashes
             << " crashes; longest exit " << longest << " ms\n";
+}
+
+// ---- Past the bound ------------------------------------------------------------------------------------
+
+// A holder some of whose calls stall for longer than any file server can fence (30 s, past the 4.5 s the
+// lease allows for) while a game that watched its lock from its own start-up takes the lock over. The
+// promises may break here, as a lost write would break them, but nothing worse: every record file still holds
+// one line of one of the two games, the record is never worse than the stalled game's own, and no exit waits
+// longer than its budget and the calls under way.
+TEST(PastTheBoundTest, AStalledHolderCanOnlyPutItsOwnGameBack) {
+  int broken = 0;
+  int runs = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    const Computer one{"uno", 0.0, 0, {}};
+    const Computer two{"due", 0.003, 77 * kMs, {}};
+    std::vector<GameRun> games{{"Ada", 60}, {"Bob", 70}};
+    World world(World::Options{});
+    world.AddFolder(kDir);
+    world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
+    world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
+    constexpr Micros kStall = 30000 * kMs;
+    games[0].player =
+        &world.Add("A", one, 0, 3 * kMs, [&games](World& w, Player& p) { Exit(w, p, games[0]); });
+    games[0].player->slowRate = 0.3;
+    games[0].player->slowLatency = kStall;
+    games[0].player->slowLandsLate = true;
+    games[1].player = &world.Add("B", two, 300 * kMs, 3 * kMs,
+                                 [&games](World& w, Player& p) { WholeGame(w, p, games[1], 15000); });
+    Promises promises(kDir, games, {"50\r\n", "Luca\r\n"});
+    sim::Seeded chooser(seed);
+    world.Run(chooser, [&promises](World& w) { promises.AfterStep(w); });
+    promises.AtEnd(world, BoundMs(kStall));
+    ++runs;
+    if (!promises.Broken().empty()) ++broken;
+    const Held held = WhatTheFilesHold(world.Files(), kDir);
+    ASSERT_TRUE(held.best.has_value()) << world.ScheduleTable();
+    EXPECT_GE(*held.best, 60) << "worse than the stalled game's own\n" << world.ScheduleTable();
+    const std::set<std::string> lines{"50\r\n", "60\r\n", "70\r\n", "Luca\r\n", "Ada\r\n", "Bob\r\n"};
+    EXPECT_EQ(lines.count(held.scoreLine), 1U) << held.scoreLine << "\n" << world.ScheduleTable();
+    EXPECT_EQ(lines.count(held.nameLine), 1U) << held.nameLine << "\n" << world.ScheduleTable();
+    for (const GameRun& game : games) {
+      EXPECT_LE(game.waitedMs, BoundMs(kStall)) << game.name << "\n" << world.ScheduleTable();
+    }
+  }
+  std::cout << "[ past the bound ] " << broken << " of " << runs
+            << " runs lost the later game's write to the stalled one, as a lost write would\n";
 }
 
 }  // namespace

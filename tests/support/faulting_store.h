@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system's record store, with one of its operations made to fail: every look, read, folder, create,
-// replace, remove, rename and listing is numbered as it comes, and the chosen one fails in the chosen way. Pauses
-// only add up the time they would take, so that a run with retries stays quick. The lock is the record's
-// own, built on these same operations, so that its steps can fail too.
+// replace, remove, rename and listing is numbered as it comes, and the chosen one fails in the chosen way.
+// Pauses only add up the time they would take, so that a run with retries stays quick. The lock is the
+// record's own, built on these same operations, so that its steps can fail too.
 
 #include <cerrno>
 #include <memory>

@@ -155,7 +155,7 @@ std::int64_t World::ServerNs(Micros at) const {
 }
 
 std::uint64_t World::State() const {
-  std::uint64_t state = Mix(static_cast<std::uint64_t>(now_), static_cast<std::uint64_t>(tabLock_ + 7));
+  std::uint64_t state = Mix(static_cast<std::uint64_t>(now_), static_cast<std::uint64_t>(tabLock_) + 7U);
   state = Mix(state, static_cast<std::uint64_t>(crashesPlaced_));
   for (const auto& [path, file] : files_) {
     state = Mix(state, Hash(path));
@@ -192,8 +192,8 @@ Answer World::Apply(Player& player, const Op& op, Micros at) {
   const bool present = file != files_.end();
   const bool isFolder = folders_.count(op.path) != 0 || folders_.count(op.path + "/") != 0;
   const bool parentThere = FolderOf(op.path).empty() || folders_.count(FolderOf(op.path)) != 0;
-  const bool vanished = present && (op.kind == OpKind::Look || op.kind == OpKind::Read) &&
-                        chance(options_.faults.vanish);
+  const bool vanished =
+      present && (op.kind == OpKind::Look || op.kind == OpKind::Read) && chance(options_.faults.vanish);
   const bool full = (op.kind == OpKind::Create || op.kind == OpKind::Replace) && chance(options_.faults.full);
   switch (op.kind) {
     case OpKind::Look:
@@ -282,10 +282,15 @@ Answer World::Call(Player& player, Op op) {
   std::unique_lock<std::mutex> lock(mutex_);
   player.pending = std::move(op);
   player.pendingLatency = player.latency;
-  if (random_ != nullptr && options_.faults.slow > 0 &&
-      std::uniform_real_distribution<double>(0, 1)(*random_) < options_.faults.slow) {
-    player.pendingLatency = options_.faults.slowLatency;
+  const bool own = player.slowRate >= 0;
+  const double slowRate = own ? player.slowRate : options_.faults.slow;
+  if (random_ != nullptr && slowRate > 0 &&
+      std::uniform_real_distribution<double>(0, 1)(*random_) < slowRate) {
+    player.pendingLatency = own ? player.slowLatency : options_.faults.slowLatency;
   }
+  player.pendingEarliest = player.now;
+  if (player.slowLandsLate && player.pendingLatency > player.latency)
+    player.pendingEarliest += player.pendingLatency;
   player.state = Player::State::Waiting;
   changed_.notify_all();
   changed_.wait(lock, [&player] { return player.granted; });
@@ -297,7 +302,7 @@ Answer World::Call(Player& player, Op op) {
     answer.look.result = answer.result;
     return answer;
   }
-  const Micros at = std::max(now_, player.now);
+  const Micros at = std::max(now_, player.pendingEarliest);
   now_ = at;
   answer = Apply(player, player.pending, at);
   player.now += player.pendingLatency;
@@ -347,7 +352,7 @@ bool World::Run(Chooser& chooser, const std::function<void(World&)>& afterStep) 
     for (const Player* player : waiting) due = std::min(due, player->now + player->pendingLatency);
     std::vector<Player*> eligible;
     for (Player* player : waiting) {
-      if (std::max(now_, player->now) <= due) eligible.push_back(player);
+      if (std::max(now_, player->pendingEarliest) <= due) eligible.push_back(player);
     }
     const int steps = static_cast<int>(eligible.size());
     // Searched, a crash is one more choice at every step; seeded, it comes at a rate of its own.
@@ -370,10 +375,11 @@ bool World::Run(Chooser& chooser, const std::function<void(World&)>& afterStep) 
                std::to_string(player.id)] = {player.pending.bytes, ServerNs(at)};
       }
       if (player.page && tabLock_ == player.id) tabLock_ = -1;
-      Note(player, std::string("CRASH before ") + OpName(player.pending.kind) + " " + Base(player.pending.path));
+      Note(player,
+           std::string("CRASH before ") + OpName(player.pending.kind) + " " + Base(player.pending.path));
       if (options_.restart) {
-        Add(player.label + "'", *player.computer, at + options_.restartAfter, player.latency, options_.restart,
-            player.page);
+        Add(player.label + "'", *player.computer, at + options_.restartAfter, player.latency,
+            options_.restart, player.page);
       }
     }
     Grant(lock, player);
@@ -392,14 +398,16 @@ std::string World::ScheduleTable() const {
   int number = 0;
   for (const Step& step : schedule_) {
     char line[64];
-    std::snprintf(line, sizeof(line), "  %4d %7.1f  %-6s  ", ++number, static_cast<double>(step.at) / 1000.0,
-                  step.game.c_str());
+    static_cast<void>(std::snprintf(line, sizeof(line), "  %4d %7.1f  %-6s  ", ++number,
+                                    static_cast<double>(step.at) / 1000.0, step.game.c_str()));
     table << line << step.what << "\n";
   }
   return table.str();
 }
 
-FileLook SimStore::Look(const std::string& path) { return world_.Call(player_, Make(OpKind::Look, path)).look; }
+FileLook SimStore::Look(const std::string& path) {
+  return world_.Call(player_, Make(OpKind::Look, path)).look;
+}
 
 FileBytes SimStore::Read(const std::string& path, std::uint64_t limit) {
   Op op = Make(OpKind::Read, path);
@@ -447,7 +455,9 @@ web::StorageKeys::Stored SimKeys::Set(const std::string& key, const std::string&
   return set.fault == FileFault::Other ? Stored::Full : Stored::Refused;
 }
 
-void SimKeys::Remove(const std::string& key) { static_cast<void>(world_.Call(player_, Make(OpKind::Remove, key))); }
+void SimKeys::Remove(const std::string& key) {
+  static_cast<void>(world_.Call(player_, Make(OpKind::Remove, key)));
+}
 
 std::vector<std::string> SimKeys::Keys() { return world_.Call(player_, Make(OpKind::List, "")).names; }
 

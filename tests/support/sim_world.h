@@ -88,6 +88,11 @@ struct Player {
   std::string label;  // for the schedule
   const Computer* computer = nullptr;
   Micros latency = 1000;
+  // Seeded: this game's own chance of a slow call, in place of the world's (negative: the world's).
+  double slowRate = -1;
+  Micros slowLatency = 0;
+  // A slow call of this game lands at the end of its time, not anywhere in it: a stalled call.
+  bool slowLandsLate = false;
   Micros now = 0;  // this game's own moment, in the world's time
   std::function<void(World&, Player&)> body;
 
@@ -98,6 +103,7 @@ struct Player {
   bool page = false;  // a tab: its lock is the browser's, let go when the tab dies
   Op pending;
   Micros pendingLatency = 0;
+  Micros pendingEarliest = 0;  // the first moment the pending call may land
   std::uint64_t history = 0;
   std::thread thread;
 };
@@ -112,13 +118,13 @@ struct Step {
 class World {
  public:
   struct Options {
-    Micros serverOffset = 0;                                // the server's clock against the world's
-    std::vector<std::pair<Micros, Micros>> serverSteps;     // at, by (may go back)
+    Micros serverOffset = 0;                             // the server's clock against the world's
+    std::vector<std::pair<Micros, Micros>> serverSteps;  // at, by (may go back)
     FaultRates faults;
-    int crashes = 0;                                        // how many crashes the chooser may place
-    double crashRate = 0;                                   // seeded: the chance of one at each step
-    Micros restartAfter = 2'000'000;                        // a crashed game's computer starts it again
-    std::function<void(World&, Player&)> restart;           // what a restarted game runs
+    int crashes = 0;                               // how many crashes the chooser may place
+    double crashRate = 0;                          // seeded: the chance of one at each step
+    Micros restartAfter = 2'000'000;               // a crashed game's computer starts it again
+    std::function<void(World&, Player&)> restart;  // what a restarted game runs
   };
 
   explicit World(Options options) : options_(std::move(options)) {}

@@ -89,9 +89,7 @@ void WebWindow::BoxClosed(int stillOpen) {
   if (!state.recordDir.empty()) FocusNumbersJs();
 }
 
-void WebWindow::Ending() {
-  CancelDrag();
-}
+void WebWindow::Ending() { CancelDrag(); }
 
 void WebWindow::ItemInserted(ListId list, int index, const std::string& text) {
   InsertJs(static_cast<int>(list), index, text.c_str());

@@ -93,7 +93,21 @@ test('storage that refuses the record: the Italian message, audited, and the gam
       throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     };
   });
-  await web.startGame(page, url, 'Ugo');
+  await page.goto(url);
+  const nameBox = web.box(page, texts.appTitle);
+  await nameBox.getByText(texts.askName, { exact: true }).waitFor();
+  await nameBox.getByRole('textbox').fill('Ugo');
+  await nameBox.getByRole('button', { name: 'OK', exact: true }).click();
+  await web.answer(page, web.box(page, texts.appTitle).filter({ hasText: texts.greeting('Ugo').trim() }));
+  // The start-up cannot make the record's keys either, as on a desktop whose record folder is read-only:
+  // it says so, and the game goes on.
+  const unkept = page.getByRole('alertdialog', { name: texts.appTitle, exact: true });
+  await unkept.waitFor();
+  const said = await unkept.locator('.box-prompt').textContent();
+  assert.ok(said.startsWith('Non riesco a leggere il record:'), said);
+  await audit(page, 'the record error at start', t);
+  await web.answer(page, unkept);
+  await web.numbers(page).waitFor();
   await web.exitButton(page).click();
   await web.answer(page, web.farewellBox(page));
   const refused = page.getByRole('alertdialog', { name: texts.appTitle, exact: true });
