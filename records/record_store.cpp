@@ -496,11 +496,9 @@ RecordSave SaveIfBetter(FileStore& store, const RecordPaths& paths, long long sc
     save.queued = true;
     return save;
   }
-  if (!save.locked && !queued.Failed(FileFault::Transient)) {
-    // A folder where no file can be made holds no lock either, nor any other game's write: the pair is
-    // written as it is, and says why it could not be.
-    save.write = WriteRecord(files, paths, scoreText, name, deadline);
-  } else if (!underLock.result.ok && !underLock.late) {
+  // Never the pair without the lock: a full disk may refuse this one file while another game holds the lock
+  // and writes a better one. Where no file can be made at all, the pair could not be written either.
+  if (!underLock.result.ok && !underLock.late) {
     // What stopped the pair says more than the outbox's own failure.
     save.write = underLock;
   } else {

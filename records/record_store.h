@@ -167,9 +167,9 @@ struct RecordSave {
 // The exit's one step on the record. Under the lock, within its lease: completes a write of the pair that
 // was cut short, folds the outbox, re-reads the record and stores this game when its score is higher. A game
 // that cannot have the lock in time, or whose lease ends first, reads the files again and, when it is
-// better, puts itself into the outbox: nobody writes the pair without the lock. Only where no file can be
-// made at all does it write the pair as it is. The lock is released before this returns, so no box opens
-// while it is held.
+// better, puts itself into the outbox: nobody writes the pair without the lock, and where not even the
+// outbox can be written the game says why. The lock is released before this returns, so no box opens while
+// it is held.
 RecordSave SaveIfBetter(FileStore& files, const RecordPaths& paths, long long score,
                         const std::string& scoreText, const std::string& name);
 

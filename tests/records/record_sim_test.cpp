@@ -157,15 +157,19 @@ class Promises {
   std::string broken_;
 };
 
-// One game's exit, as the game makes it once the farewell is closed.
-void Exit(World& world, Player& player, GameRun& game) {
-  sim::SimStore files(world, player);
+// The exit's step once the farewell is closed, and what the child was told and how long it waited.
+void SaveGame(FileStore& files, const Player& player, GameRun& game, const std::string& dir) {
   const Micros start = player.now;
   const RecordSave save =
-      SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
+      SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
   game.waitedMs = (player.now - start) / kMs;
+}
+
+void Exit(World& world, Player& player, GameRun& game) {
+  sim::SimStore files(world, player);
+  SaveGame(files, player, game, kDir);
 }
 
 void StartUp(World& world, Player& player) {
@@ -178,26 +182,29 @@ void WholeGame(World& world, Player& player, GameRun& game, int playMs) {
   sim::SimStore files(world, player);
   const LoadedRecord loaded = LoadRecord(files, kDir);
   files.Pause(playMs);
-  if (!loaded.unreadFile.empty()) return;
-  const Micros start = player.now;
-  const RecordSave save =
-      SaveIfBetter(files, RecordPathsIn(kDir), game.score, std::to_string(game.score), game.name);
-  game.exited = true;
-  game.told = save.outcome == RecordSave::Outcome::Written;
-  game.waitedMs = (player.now - start) / kMs;
+  if (loaded.unreadFile.empty()) SaveGame(files, player, game, kDir);
 }
 
 // The page: a tab's start-up and exit on the origin's keys.
 void TabExit(World& world, Player& player, GameRun& game) {
   sim::SimKeys keys(world, player);
   web::KeyFileStore files(keys);
+  SaveGame(files, player, game, GetSystemDir(web::kRecordFolder));
+}
+
+// A whole tab, as the page runs it: one store from the tab's start-up to its exit.
+void TabWholeGame(World& world, Player& player, GameRun& game, int playMs) {
+  sim::SimKeys keys(world, player);
+  web::KeyFileStore files(keys);
   const std::string dir = GetSystemDir(web::kRecordFolder);
-  const Micros start = player.now;
+  static_cast<void>(LoadRecord(files, dir));
+  files.Pause(playMs);
+  const std::int64_t start = files.SteadyMs();
   const RecordSave save =
       SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
   game.exited = true;
   game.told = save.outcome == RecordSave::Outcome::Written;
-  game.waitedMs = (player.now - start) / kMs;
+  game.waitedMs = files.SteadyMs() - start;
 }
 
 void TabStartUp(World& world, Player& player) {
@@ -218,7 +225,8 @@ struct TwoCase {
   long long first, second;
   Micros secondAfter;  // when the second starts, after the first
   Micros firstLatency, secondLatency;
-  int crashes;  // crashes the search may place, each followed by a start-up
+  int crashes;      // crashes the search may place, each followed by a start-up
+  int playMs = -1;  // tabs only: each tab starts up, plays this long and ends, on one store
 };
 
 void PrintTo(const TwoCase& row, std::ostream* out) { *out << row.name; }
@@ -239,7 +247,9 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
     World::Options options;
     options.crashes = row.crashes;
     options.restart = [row](World& world, Player& player) {
-      if (row.page) {
+      if (row.page && row.playMs >= 0) {
+        TabWholeGame(w, p, games[0], row.playMs);
+      } else if (row.page) {
         TabStartUp(world, player);
       } else {
         StartUp(world, player);
@@ -253,6 +263,9 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
       world.AddFolder(kDir);
       world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
       world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
+    }
+    else if (row.page && row.playMs >= 0) {
+      TabWholeGame(w, p, games[1], row.playMs);
     }
     games[0].player = &world.Add(
         "A", one, 0, row.firstLatency,
@@ -313,8 +326,69 @@ INSTANTIATE_TEST_SUITE_P(
         TwoCase{"an_exit_beside_a_start_up_and_a_crash", false, true, 60, 0, 0, 2 * kMs, 2 * kMs, 1},
         TwoCase{"two_tabs_ending", true, false, 60, 70, 0, 1 * kMs, 1 * kMs, 0},
         TwoCase{"two_tabs_and_a_tab_closed", true, false, 60, 70, 0, 1 * kMs, 1 * kMs, 1},
-        TwoCase{"a_tab_ending_beside_a_tab_starting", true, true, 60, 0, 0, 1 * kMs, 1 * kMs, 0}),
+        TwoCase{"a_tab_ending_beside_a_tab_starting", true, true, 60, 0, 0, 1 * kMs, 1 * kMs, 0},
+        TwoCase{"two_whole_tabs_ending", true, false, 70, 60, 0, 1 * kMs, 1 * kMs, 0, 100}),
     CaseName());
+
+// An earlier crash left score 60 beside name Zia, with the pending pair "60 Eva" standing for them; the name
+// file cannot be written (read-only, held by a scanner). Every order of an exit of 70 beside a start-up: the
+// pending pair stays whole, or the pair is one game's.
+TEST(EarlierPendingPairTest, AFailedNameWriteNeverLosesIt) {
+  sim::DepthFirst search;
+  long long runs = 0;
+  const Computer one{"uno", 0.0, 0, {}};
+  const Computer two{"due", 0.004, 123 * kMs, {}};
+  do {
+    std::vector<GameRun> games{{"Bob", 70}};
+    World::Options options;
+    options.refused.insert(kDir + kNameFile);
+    World world(options);
+    world.AddFolder(kDir);
+    world.MutableFiles()[kDir + kScoreFile] = {"60\r\n", 0};
+    world.MutableFiles()[kDir + kNameFile] = {"Zia\r\n", 0};
+    world.MutableFiles()[kDir + kPendingFile] = {"60\r\nEva\r\n", 0};
+    games[0].player =
+        &world.Add("A", one, 0, 2 * kMs, [&games](World& w, Player& p) { Exit(w, p, games[0]); });
+    world.Add("B", two, 0, 2 * kMs, [](World& w, Player& p) { StartUp(w, p); });
+    Promises promises(kDir, games, {"60\r\n", "Eva\r\n"});
+    if (world.Run(search, [&promises](World& w) { promises.AfterStep(w); })) {
+      promises.AtEnd(world, BoundMs(2 * kMs));
+      ++runs;
+    }
+    ASSERT_EQ(promises.Broken(), "") << "run " << search.runs;
+  } while (search.Next());
+  std::cout << "[ explored ] an earlier pending pair beside a name that cannot be written: " << runs
+            << " schedules run to the end\n";
+}
+
+// The record (90 by Vera) answers "no such file" to two reads in a row while every look finds it, as a file
+// server may while another computer renames over it. Every order of an exit of 10 beside a start-up: the
+// record is never taken as absent.
+TEST(VanishingFileTest, TwoMissedReadsAreNotAbsent) {
+  sim::DepthFirst search;
+  long long runs = 0;
+  const Computer one{"uno", 0.0, 0, {}};
+  const Computer two{"due", 0.004, 123 * kMs, {}};
+  do {
+    std::vector<GameRun> games{{"Ada", 10}};
+    World::Options options;
+    options.vanishingReads[kDir + kScoreFile] = 2;
+    World world(options);
+    world.AddFolder(kDir);
+    world.MutableFiles()[kDir + kScoreFile] = {"90\r\n", 0};
+    world.MutableFiles()[kDir + kNameFile] = {"Vera\r\n", 0};
+    games[0].player =
+        &world.Add("A", one, 0, 2 * kMs, [&games](World& w, Player& p) { Exit(w, p, games[0]); });
+    world.Add("B", two, 0, 2 * kMs, [](World& w, Player& p) { StartUp(w, p); });
+    Promises promises(kDir, games, {"90\r\n", "Vera\r\n"});
+    if (world.Run(search, [&promises](World& w) { promises.AfterStep(w); })) {
+      promises.AtEnd(world, BoundMs(2 * kMs));
+      ++runs;
+    }
+    ASSERT_EQ(promises.Broken(), "") << "run " << search.runs;
+  } while (search.Next());
+  std::cout << "[ explored ] a record that two reads miss: " << runs << " schedules run to the end\n";
+}
 
 // ---- Seeded runs of a whole class -------------------------------------------------------------------------
 

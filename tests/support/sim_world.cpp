@@ -157,6 +157,8 @@ std::int64_t World::ServerNs(Micros at) const {
 std::uint64_t World::State() const {
   std::uint64_t state = Mix(static_cast<std::uint64_t>(now_), static_cast<std::uint64_t>(tabLock_) + 7U);
   state = Mix(state, static_cast<std::uint64_t>(crashesPlaced_));
+  for (const auto& [path, left] : options_.vanishingReads)
+    state = Mix(state, Hash(path) + static_cast<std::uint64_t>(left));
   for (const auto& [path, file] : files_) {
     state = Mix(state, Hash(path));
     state = Mix(state, Hash(file.bytes));
@@ -192,8 +194,11 @@ Answer World::Apply(Player& player, const Op& op, Micros at) {
   const bool present = file != files_.end();
   const bool isFolder = folders_.count(op.path) != 0 || folders_.count(op.path + "/") != 0;
   const bool parentThere = FolderOf(op.path).empty() || folders_.count(FolderOf(op.path)) != 0;
-  const bool vanished =
-      present && (op.kind == OpKind::Look || op.kind == OpKind::Read) && chance(options_.faults.vanish);
+  const auto vanishing = options_.vanishingReads.find(op.path);
+  const bool vanishes = present && op.kind == OpKind::Read && vanishing != options_.vanishingReads.end() &&
+                        vanishing->second > 0 && vanishing->second-- > 0;
+  const bool vanished = vanishes || (present && (op.kind == OpKind::Look || op.kind == OpKind::Read) &&
+                                     chance(options_.faults.vanish));
   const bool full = (op.kind == OpKind::Create || op.kind == OpKind::Replace) && chance(options_.faults.full);
   switch (op.kind) {
     case OpKind::Look:
@@ -232,6 +237,8 @@ Answer World::Apply(Player& player, const Op& op, Micros at) {
         answer.result = Fault(std::errc::no_such_file_or_directory);
       } else if (isFolder) {
         answer.result = Fault(std::errc::is_a_directory);
+      } else if (options_.refused.count(op.path) != 0) {
+        answer.result = Fault(std::errc::permission_denied);
       } else if (full) {
         answer.result = Fault(std::errc::no_space_on_device);
       } else {

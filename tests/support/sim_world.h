@@ -118,7 +118,9 @@ struct Step {
 class World {
  public:
   struct Options {
-    Micros serverOffset = 0;                             // the server's clock against the world's
+    Micros serverOffset = 0;                    // the server's clock against the world's
+    std::map<std::string, int> vanishingReads;  // a file there answers "no such file" to this many reads
+    std::set<std::string> refused;              // files a replace may not change (read-only)
     std::vector<std::pair<Micros, Micros>> serverSteps;  // at, by (may go back)
     FaultRates faults;
     int crashes = 0;                               // how many crashes the chooser may place
