@@ -230,6 +230,8 @@ for who in a b; do
 done
 
 # --- The record afterwards: Bob's game in the pair, or whole in the outbox ---------------------------------
+say "the record folder after both ended:"
+for f in "$record"/* "$record"/.[!.]*; do [ -f "$f" ] && say "  ${f##*/}: $(tr -d '\r' <"$f" | tr '\n' '|')"; done
 pair() { printf '%s\r\n' "$score_b" | cmp -s - "$record/aparidrop.txt" && printf 'Bob\r\n' | cmp -s - "$record/paridrop.txt"; }
 outbox=()
 for f in "$record"/record-in-attesa.*.txt; do [ -e "$f" ] && outbox+=("$f"); done
