@@ -220,7 +220,10 @@ while [ -z "${ended[a]}" ] || [ -z "${ended[b]}" ]; do
 done
 say "Ada waited ${waited[a]} ms from her farewell to $([ -n "${box[a]}" ] && echo "her next box" || echo "the game's end"), ${ended[a]} ms to the end"
 say "Bob waited ${waited[b]} ms from his farewell to $([ -n "${box[b]}" ] && echo "his next box" || echo "the game's end"), ${ended[b]} ms to the end"
-say "Ada's exit made $(($(wc -l <"$work/slow-calls.txt") - before)) slow calls"
+# When Ada's exit asked for its slow calls, on the same clock as the farewell's close.
+read -r first_call last_call calls < <(tail -n +$((before + 1)) "$work/slow-calls.txt" |
+  awk -v at="$closed_a" 'NR == 1 { first = $1 } { last = $1 } END { print first - at, last - at, NR }')
+say "Ada's exit made $calls slow calls, the first asked ${first_call} ms and the last ${last_call} ms after her farewell"
 [ -n "${box[b]}" ] || fail "Bob beat the record, but no box told him so"
 # Nine seconds in which the exit starts its calls; the one under way then (a replace is four slow system
 # calls) and the three that let go of the lock (two each at most) finish after; a second for the box.

@@ -2,7 +2,8 @@
 // A file server that answers slowly, for one game only: loaded with LD_PRELOAD, it delays every call that
 // names a path inside VELLATRO_SLOW_DIR by VELLATRO_SLOW_MS milliseconds before making it, as a busy home
 // server does at the end of a lesson. The game itself is unchanged. Each delayed call is written as one line
-// ("call path") to the file VELLATRO_SLOW_LOG, when set, so a test can tell the delay really happened.
+// ("start call path", start in milliseconds of CLOCK_BOOTTIME, the clock of /proc/uptime, as the call was
+// asked for) to the file VELLATRO_SLOW_LOG, when set, so a test can tell when the game made its calls.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -47,11 +48,14 @@ void Delay(const char* call, const char* path) {
   const Slow& slow = Settings();
   if (path == nullptr || slow.dir.empty() || slow.ms <= 0) return;
   if (std::strncmp(path, slow.dir.c_str(), slow.dir.size()) != 0) return;
+  timespec asked{};
+  ::clock_gettime(CLOCK_BOOTTIME, &asked);
   timespec pause{slow.ms / 1000, (slow.ms % 1000) * 1000000};
   while (::nanosleep(&pause, &pause) != 0) {
   }
   if (slow.log >= 0) {
-    const std::string line = std::string(call) + " " + path + "\n";
+    const long long startMs = static_cast<long long>(asked.tv_sec) * 1000 + asked.tv_nsec / 1000000;
+    const std::string line = std::to_string(startMs) + " " + call + " " + path + "\n";
     ::syscall(SYS_write, slow.log, line.data(), line.size());
   }
 }
