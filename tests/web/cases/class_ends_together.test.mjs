@@ -52,7 +52,6 @@ async function endGame(page, name) {
     await web.answer(page, champion);
   }
   await again.waitFor();
-  await page.screenshot({ path: `${web.outDir}/class-ends-3-ended-${name}.png` });
   return { told, waitedMs };
 }
 
@@ -95,6 +94,11 @@ test('two tabs ending while a third holds the lock keep the better game', { time
   await new Promise((resolve) => setTimeout(resolve, 500));
   const adaEnds = endGame(ada, 'ada');
   const [bobEnded, adaEnded] = await Promise.all([bobEnds, adaEnds]);
+  // A tab behind the others may paint no frame for a screenshot: each comes to the front for its own.
+  for (const [tab, name] of [[bob, 'bob'], [ada, 'ada']]) {
+    await tab.bringToFront();
+    await tab.screenshot({ path: `${web.outDir}/class-ends-3-ended-${name}.png` });
+  }
   console.log(`Bob waited ${bobEnded.waitedMs} ms after his farewell (told champion: ${bobEnded.told}), ` +
     `Ada ${adaEnded.waitedMs} ms (told champion: ${adaEnded.told})`);
   assert.equal(bobEnded.told, true, 'Bob, the better game, is told it is the record');
