@@ -5,7 +5,11 @@
 //
 // Usage: network_home_driver hold FOLDER OFFSET_S HOLD_MS   takes the record's lock and keeps it HOLD_MS
 //        network_home_driver try FOLDER OFFSET_S            tries for the lock while another holds it
-//        network_home_driver exit FOLDER SCORE NAME SLOW_MS the exit's step, each replace taking SLOW_MS
+//        network_home_driver exit FOLDER SCORE NAME SLOW_MS [GO_FILE]
+//                                     the exit's step, each read and replace taking SLOW_MS; with GO_FILE it
+//                                     says "ready" and starts once that file exists, so that two games'
+//                                     steps line up whatever their programs took to start. It says what
+//                                     the step did and how long it took on the steady clock.
 //        network_home_driver start FOLDER SLOW_MS           start-up's load, each read taking SLOW_MS
 //        network_home_driver scan FILE HOLD_MS              (Windows) holds FILE open as a virus scanner does
 // Exit status 0 when the step did what it must; 1, with what happened, when not; 2 for a wrong call.
@@ -96,10 +100,24 @@ int main(int argc, char* argv[]) {
     }
     return 0;
   }
-  if (mode == "exit" && argc == 6) {
+  if (mode == "exit" && (argc == 6 || argc == 7)) {
     SharedFolderStore files(std::chrono::seconds(0), std::stoi(argv[5]));
+    if (argc == 7) {
+      std::cout << "ready" << std::endl;
+      std::error_code ignored;
+      while (!fs::exists(fs::u8path(argv[6]), ignored)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    const auto began = std::chrono::steady_clock::now();
     const vellatro::RecordSave save =
         vellatro::SaveIfBetter(files, paths, std::stoll(argv[3]), argv[3], argv[4]);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    static constexpr const char* kOutcomes[] = {"unread", "kept", "written", "failed"};
+    std::cout << "exit: " << kOutcomes[static_cast<int>(save.outcome)]
+              << (save.queued ? " into the outbox" : "") << (save.locked ? " under the lock" : "") << " in "
+              << took.count() << " ms" << std::endl;
     if (save.outcome != vellatro::RecordSave::Outcome::Written) {
       std::cerr << "network home: the better game was not stored\n";
       return 1;
