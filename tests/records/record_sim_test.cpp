@@ -199,12 +199,7 @@ void TabWholeGame(World& world, Player& player, GameRun& game, int playMs) {
   const std::string dir = GetSystemDir(web::kRecordFolder);
   static_cast<void>(LoadRecord(files, dir));
   files.Pause(playMs);
-  const std::int64_t start = files.SteadyMs();
-  const RecordSave save =
-      SaveIfBetter(files, RecordPathsIn(dir), game.score, std::to_string(game.score), game.name);
-  game.exited = true;
-  game.told = save.outcome == RecordSave::Outcome::Written;
-  game.waitedMs = files.SteadyMs() - start;
+  SaveGame(files, player, game, dir);
 }
 
 void TabStartUp(World& world, Player& player) {
@@ -247,9 +242,7 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
     World::Options options;
     options.crashes = row.crashes;
     options.restart = [row](World& world, Player& player) {
-      if (row.page && row.playMs >= 0) {
-        TabWholeGame(w, p, games[0], row.playMs);
-      } else if (row.page) {
+      if (row.page) {
         TabStartUp(world, player);
       } else {
         StartUp(world, player);
@@ -264,13 +257,12 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
       world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
       world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
     }
-    else if (row.page && row.playMs >= 0) {
-      TabWholeGame(w, p, games[1], row.playMs);
-    }
     games[0].player = &world.Add(
         "A", one, 0, row.firstLatency,
         [&games, row](World& w, Player& p) {
-          if (row.page) {
+          if (row.page && row.playMs >= 0) {
+            TabWholeGame(w, p, games[0], row.playMs);
+          } else if (row.page) {
             TabExit(w, p, games[0]);
           } else {
             Exit(w, p, games[0]);
@@ -286,6 +278,8 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
             } else {
               StartUp(w, p);
             }
+          } else if (row.page && row.playMs >= 0) {
+            TabWholeGame(w, p, games[1], row.playMs);
           } else if (row.page) {
             TabExit(w, p, games[1]);
           } else {
