@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/record_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <memory>
@@ -139,8 +140,9 @@ struct RecordScan {
 };
 
 // locked: under the record's lock, where no other game removes a pending file.
+// listed: the folder as this holder has just listed it, when it has.
 RecordScan ScanRecord(FileStore& files, const RecordPaths& paths, std::int64_t deadline = kNoLeaseEnd,
-                      bool locked = false) {
+                      bool locked = false, const FileNames* listedBefore = nullptr) {
   RecordScan scan;
   const auto unread = [&scan](const std::string& path, const FileResult& result) {
     scan.unreadFile = path;
@@ -323,7 +325,17 @@ struct Fold {
 Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& lock,
                    const std::optional<PendingRecord>& ending, std::int64_t leaseEnd) {
   Fold fold;
-  RecordScan scan = ScanRecord(files, paths, leaseEnd, true);
+  // A pair whose write was cut short is completed first, as far as the record files let it.
+  FileNames listed = RetryTransient(
+      files, [&] { return files.List(paths.folder); }, leaseEnd);
+  const bool finishing = !listed.result.ok || std::find(listed.names.begin(), listed.names.end(),
+                                                        std::string(kPendingFile)) != listed.names.end();
+  const RecordWrite finished = finishing ? FinishRecordWrite(files, paths, leaseEnd) : RecordWrite{};
+  if (finishing && finished.result.ok && listed.result.ok) {
+    listed.names.erase(std::remove(listed.names.begin(), listed.names.end(), std::string(kPendingFile)),
+                       listed.names.end());
+  }
+  RecordScan scan = ScanRecord(files, paths, leaseEnd, true, &listed);
   const std::optional<long long> mine = ending ? ScoreOf(files, *ending) : std::nullopt;
   const bool beats = mine && (!scan.best || *mine > *scan.best);
   if (!scan.unreadFile.empty()) {
@@ -332,23 +344,17 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
     fold.unreadResult = scan.unreadResult;
     return fold;
   }
+  if (!finished.result.ok) {
+    // The pair waits in the pending file, whole: nothing is written over it.
+    if (beats) {
+      fold.outcome = RecordSave::Outcome::Failed;
+      fold.write = finished;
+      fold.toOutbox = true;
+    }
+    return fold;
+  }
   std::optional<long long> pair =
       scan.score.result.ok ? StoredScore(files.FromFileText(scan.score.text)) : std::nullopt;
-  bool finishedPending = false;
-  if (scan.pending.present) {
-    const RecordWrite finished = FinishRecordWrite(files, paths, leaseEnd);
-    if (!finished.result.ok) {
-      // The pair waits in the pending file, whole: nothing is written over it.
-      if (beats) {
-        fold.outcome = RecordSave::Outcome::Failed;
-        fold.write = finished;
-        fold.toOutbox = true;
-      }
-      return fold;
-    }
-    if (scan.pending.lines) pair = ScoreOf(files, *scan.pending.lines);
-    finishedPending = true;
-  }
   // The best game waiting, or this one when it beats them all.
   std::optional<PendingRecord> target;
   std::optional<long long> targetScore = pair;
@@ -363,8 +369,7 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
     targetScore = mine;
   }
   if (target) {
-    const RecordWrite written =
-        WritePair(files, paths, *target, leaseEnd, {true, !scan.pending.present || finishedPending});
+    const RecordWrite written = WritePair(files, paths, *target, leaseEnd, {true, !scan.pending.present});
     // Once the pending file is whole the game is stored, whatever stops the pair: the next holder completes
     // it.
     const bool stored = written.result.ok || written.completedAtNextStart;
