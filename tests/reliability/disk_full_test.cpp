@@ -61,7 +61,7 @@ struct SmallDiskCase {
   const char* name;
   std::size_t freePages;  // when the game ends
   std::string playerName;
-  const char* problem;
+  const char* problem;  // the box's reason; nothing when the game was stored
 };
 
 // A failing case is named by its row, not dumped as bytes.
@@ -69,9 +69,10 @@ void PrintTo(const SmallDiskCase& row, std::ostream* out) { *out << row.name; }
 
 class SmallDiskTest : public WholeGameFixture, public ::testing::WithParamInterface<SmallDiskCase> {};
 
-// A real disk that fills up: the write stops half-way through a file, the player is told, and the record of
-// before stays whole, with no scrap of the failed write left beside it.
-TEST_P(SmallDiskTest, TheOldRecordStaysAndThePlayerIsTold) {
+// A real disk that fills up: the write stops half-way through a file, and no scrap of the failed write is
+// left beside the record. Before the pending pair is whole the player is told and the record of before stays;
+// once it is whole the game is stored, and the pending pair stands for it until the next start.
+TEST_P(SmallDiskTest, TheOldRecordStaysOrTheNewOneIsWhole) {
   const SmallDisk disk(home.Path() / "disk");
   if (!disk.Mounted()) GTEST_SKIP() << "this machine does not let a test mount a file system";
   folders.recordFolder = (home.Path() / "disk" / "Vellatro").string();
@@ -81,11 +82,17 @@ TEST_P(SmallDiskTest, TheOldRecordStaysAndThePlayerIsTold) {
   ASSERT_NO_FATAL_FAILURE(disk.LeaveFree(GetParam().freePages));
   const auto before = Tree(Folder());
   game.ExitGame();
-  const std::string box = BoxStartingWith("Non riesco a salvare il tuo record nel file ");
-  EXPECT_NE(box.find(GetParam().problem), std::string::npos) << box;
-  EXPECT_NE(box.find("Il record di prima resta com'era."), std::string::npos) << box;
   EXPECT_EQ(log.back(), "end");
-  EXPECT_EQ(Tree(Folder()), before);
+  if (GetParam().problem != nullptr) {
+    const std::string box = BoxStartingWith("Non riesco a salvare il tuo record nel file ");
+    EXPECT_NE(box.find(GetParam().problem), std::string::npos) << box;
+    EXPECT_NE(box.find("Il record di prima resta com'era."), std::string::npos) << box;
+    EXPECT_EQ(Tree(Folder()), before);
+    return;
+  }
+  EXPECT_EQ(BoxStartingWith("Non riesco"), "");
+  EXPECT_NE(BoxStartingWith("Ok ho registrato"), "");
+  EXPECT_EQ(Bytes(RecordFile("record-in-scrittura.txt")), "5\r\n" + GetParam().playerName + "\r\n");
 }
 
 // Pages: the pending file of a 10 000-character name takes three, the score one, the name three again;
@@ -93,8 +100,7 @@ TEST_P(SmallDiskTest, TheOldRecordStaysAndThePlayerIsTold) {
 INSTANTIATE_TEST_SUITE_P(
     Tmpfs, SmallDiskTest,
     ::testing::Values(SmallDiskCase{"full_before_the_write", 0, "Ada", "aparidrop.txt: il disco è pieno"},
-                      SmallDiskCase{"fills_up_during_the_name_file", 4, std::string(10000, 'a'),
-                                    "paridrop.txt: il disco è pieno"}),
+                      SmallDiskCase{"fills_up_during_the_name_file", 4, std::string(10000, 'a'), nullptr}),
     CaseName());
 
 // The system's file store, on a disk that is full for the files written at the given turns (1 for the first
@@ -114,11 +120,7 @@ class DiskFullAt final : public ForwardingStore {
 
 struct FullCase {
   const char* name;
-  std::set<int> fullAt;  // 1 the pending file, 2 the score, 3 the name, 4 the old score put back
-  const char* problem;
-  const char* tail;
-  const char* nextScore;  // what the next start-up shows
-  const char* nextHolder;
+  std::set<int> fullAt;  // 1 the pending file, 2 the score, 3 the name
 };
 
 // A failing case is named by its row, not dumped as bytes.
@@ -126,7 +128,10 @@ void PrintTo(const FullCase& row, std::ostream* out) { *out << row.name; }
 
 class DiskFullTest : public WholeGameFixture, public ::testing::WithParamInterface<FullCase> {};
 
-TEST_P(DiskFullTest, ThePlayerIsToldAndTheNextStartShowsOneWholeGame) {
+// Whichever record file the disk refuses, the better game is stored whole: in the pending pair once that is
+// written (nothing after it is undone), else beside the record in a file of its own. The next start shows it
+// and leaves one whole game on disk.
+TEST_P(DiskFullTest, TheBetterGameIsStoredAndTheNextStartShowsItWhole) {
   StoreRecord("4\r\n", "Luca\r\n");
   DiskFullAt full(GetParam().fullAt);
   RecordingView fullView;
@@ -135,50 +140,26 @@ TEST_P(DiskFullTest, ThePlayerIsToldAndTheNextStartShowsOneWholeGame) {
   run.StartGame();
   PlayTo(run, 5);
   run.ExitGame();
-  const std::string box = BoxStartingWith("Non riesco a salvare il tuo record nel file ");
-  EXPECT_NE(box.find(GetParam().problem), std::string::npos) << box;
-  EXPECT_NE(box.find(GetParam().tail), std::string::npos) << box;
+  EXPECT_EQ(BoxStartingWith("Non riesco"), "");
+  EXPECT_NE(BoxStartingWith("Ok ho registrato"), "");
   EXPECT_EQ(log.back(), "end");
 
   StartNextRun("Bea");
   RecordingView& next = NextView();
   EXPECT_EQ(BoxStartingWith("Non riesco"), "");
-  EXPECT_EQ(next.Text(TextId::RecordScore), GetParam().nextScore);
-  EXPECT_EQ(next.Text(TextId::RecordHolder), GetParam().nextHolder);
-  EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), GetParam().nextScore);
-  EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), GetParam().nextHolder);
+  EXPECT_EQ(next.Text(TextId::RecordScore), "5\r\n");
+  EXPECT_EQ(next.Text(TextId::RecordHolder), "Ada\r\n");
+  EXPECT_EQ(Bytes(RecordFile("aparidrop.txt")), "5\r\n");
+  EXPECT_EQ(Bytes(RecordFile("paridrop.txt")), "Ada\r\n");
   EXPECT_FALSE(fs::exists(RecordFile("record-in-scrittura.txt")));
 }
 
-// Only when even the old score cannot be put back does the pair stay mixed on disk, and then the pending
-// file makes it whole, with the new game, at the next start.
-INSTANTIATE_TEST_SUITE_P(
-    Injected, DiskFullTest,
-    ::testing::Values(FullCase{"at_the_pending_file",
-                               {1},
-                               "aparidrop.txt: il disco è pieno",
-                               "Il record di prima resta com'era.",
-                               "4\r\n",
-                               "Luca\r\n"},
-                      FullCase{"at_the_score_file",
-                               {2},
-                               "aparidrop.txt: il disco è pieno",
-                               "Il record di prima resta com'era.",
-                               "4\r\n",
-                               "Luca\r\n"},
-                      FullCase{"at_the_name_file",
-                               {3},
-                               "paridrop.txt: il disco è pieno",
-                               "Il record di prima resta com'era.",
-                               "4\r\n",
-                               "Luca\r\n"},
-                      FullCase{"at_the_name_file_and_for_the_old_score",
-                               {3, 4},
-                               "paridrop.txt: il disco è pieno",
-                               "Alla prossima partenza il gioco proverà a salvarlo per intero.",
-                               "5\r\n",
-                               "Ada\r\n"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Injected, DiskFullTest,
+                         ::testing::Values(FullCase{"at_the_pending_file", {1}},
+                                           FullCase{"at_the_score_file", {2}},
+                                           FullCase{"at_the_name_file", {3}},
+                                           FullCase{"at_the_name_file_and_after", {3, 4}}),
+                         CaseName());
 
 }  // namespace
 }  // namespace vellatro::testing

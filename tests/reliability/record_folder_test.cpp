@@ -20,6 +20,9 @@ struct FolderCase {
   const char* startProblem;  // in the start-up box; nullptr: no box and the stored record shows
   Spoil beforeExit;          // nullptr: nothing happens during the game
   const char* exitProblem;   // in the exit box; nullptr: the better game is stored
+  // The better game is stored in the pending pair, which a record file refused to take in: it stands for the
+  // pair, whole, until a later holder can complete it.
+  bool pendingStands = false;
 };
 
 // A failing case is named by its row, not dumped as bytes.
@@ -58,6 +61,13 @@ TEST_P(RecordFolderTest, TheGameGoesOnAndTheRecordIsNeverLost) {
     EXPECT_NE(box.find(row.exitProblem), std::string::npos) << box;
     EXPECT_NE(box.find("Il record di prima resta com'era."), std::string::npos) << box;
     EXPECT_EQ(BoxStartingWith("Ok ho registrato"), "");
+  } else if (row.pendingStands) {
+    EXPECT_NE(BoxStartingWith("Ok ho registrato il tuo record"), "");
+    const auto after = Tree(home.Path());
+    ASSERT_EQ(after.count("share/Vellatro/record-in-scrittura.txt"), 1U);
+    EXPECT_EQ(after.at("share/Vellatro/record-in-scrittura.txt").second, "5\r\nAda\r\n");
+    EXPECT_EQ(after.at("share/Vellatro/paridrop.txt"), expected.at("share/Vellatro/paridrop.txt"));
+    return;
   } else {
     EXPECT_NE(BoxStartingWith("Ok ho registrato il tuo record"), "");
     expected["share/Vellatro/aparidrop.txt"].second = "5\r\n";
@@ -121,22 +131,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "paridrop.txt: permesso negato", nullptr,
                    "paridrop.txt: all'avvio non si poteva leggere, e non lo sostituisco senza averlo letto"},
         FolderCase{"score_file_read_only", StoreThenChmod("aparidrop.txt", fs::perms::owner_read), nullptr,
-                   nullptr, "aparidrop.txt: permesso negato"},
+                   nullptr, nullptr, true},
         FolderCase{"name_file_read_only", StoreThenChmod("paridrop.txt", fs::perms::owner_read), nullptr,
-                   nullptr, "paridrop.txt: permesso negato"},
+                   nullptr, nullptr, true},
         FolderCase{"score_file_sparse_4_gib",
                    [](const fs::path& folder) {
                      Store(folder);
                      fs::resize_file(folder / "aparidrop.txt", std::uintmax_t{4} << 30U);
                    },
                    "aparidrop.txt: è troppo grande per essere un record", nullptr, nullptr},
-        FolderCase{"pending_file_is_a_folder",
-                   [](const fs::path& folder) {
-                     Store(folder);
-                     fs::create_directory(folder / "record-in-scrittura.txt");
-                   },
-                   "record-in-scrittura.txt: al suo posto c'è una cartella", nullptr,
-                   "record-in-scrittura.txt: al suo posto c'è una cartella"}),
+        FolderCase{
+            "pending_file_is_a_folder",
+            [](const fs::path& folder) {
+              Store(folder);
+              fs::create_directory(folder / "record-in-scrittura.txt");
+            },
+            "record-in-scrittura.txt: al suo posto c'è una cartella", nullptr,
+            "record-in-scrittura.txt: all'avvio non si poteva leggere, e non lo sostituisco senza averlo "
+            "letto"}),
     CaseName());
 
 }  // namespace
