@@ -93,7 +93,7 @@ FileResult KeyFileStore::Remove(const std::string& path) {
 FileResult KeyFileStore::Rename(const std::string& from, const std::string& to) {
   const std::optional<std::string> value = Usable() ? keys_.Get(KeyOf(from)) : std::nullopt;
   if (!value) return Fault(std::errc::no_such_file_or_directory);
-  const FileResult stored = Store(KeyOf(to), *value);
+  FileResult stored = Store(KeyOf(to), *value);
   if (stored.ok) keys_.Remove(KeyOf(from));
   return stored;
 }
