@@ -149,8 +149,10 @@ RecordScan ScanRecord(FileStore& files, const RecordPaths& paths, std::int64_t d
     scan.unreadResult = result;
     return scan;
   };
-  const FileNames listed = RetryTransient(
-      files, [&] { return files.List(paths.folder); }, deadline);
+  const FileNames listed = listedBefore != nullptr
+                               ? *listedBefore
+                               : RetryTransient(
+                                     files, [&] { return files.List(paths.folder); }, deadline);
   const auto listedHas = [&listed](const char* name) {
     for (const std::string& found : listed.names) {
       if (found == name) return true;

@@ -55,12 +55,8 @@ std::string Shown(const std::string& bytes) {
 }  // namespace
 
 std::int64_t Computer::SteadyMsAt(Micros world) const {
-  Micros jumped = 0;
-  for (const auto& [at, by] : jumps) {
-    if (world >= at) jumped += by;
-  }
   const double own = static_cast<double>(world) * (1.0 + skew);
-  return (static_cast<Micros>(std::llround(own)) + offset + jumped) / 1000;
+  return (static_cast<Micros>(std::llround(own)) + offset) / 1000;
 }
 
 const char* OpName(OpKind kind) {
@@ -102,6 +98,7 @@ Player& World::Add(std::string label, const Computer& computer, Micros start, Mi
   player->label = std::move(label);
   player->computer = &computer;
   player->now = start;
+  player->started = start;
   player->latency = latency;
   player->body = std::move(body);
   player->page = page;
@@ -287,6 +284,14 @@ Answer World::Apply(Player& player, const Op& op, Micros at) {
 
 Answer World::Call(Player& player, Op op) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // A computer that slept meanwhile issues this call only once it wakes.
+  const auto& sleeps = player.computer->jumps;
+  for (; player.slept < sleeps.size() && player.now >= sleeps[player.slept].first; ++player.slept) {
+    if (sleeps[player.slept].first >= player.started) {
+      player.now += sleeps[player.slept].second;
+      player.sleptFor += sleeps[player.slept].second;
+    }
+  }
   player.pending = std::move(op);
   player.pendingLatency = player.latency;
   const bool own = player.slowRate >= 0;

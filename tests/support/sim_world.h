@@ -27,8 +27,9 @@ namespace vellatro::testing::sim {
 
 using Micros = std::int64_t;
 
-// One computer's steady clock: its rate off by skew, and jumps forward at given moments of the world's time
-// (a computer waking from sleep).
+// One computer: its steady clock's rate off by skew, and the moments it sleeps (a lid closed): from `at` of
+// the world's time for `by`, its game does nothing, and its clock, which counts sleep, jumps forward by as
+// much when it wakes.
 struct Computer {
   std::string name;
   double skew = 0;
@@ -94,6 +95,9 @@ struct Player {
   // A slow call of this game lands at the end of its time, not anywhere in it: a stalled call.
   bool slowLandsLate = false;
   Micros now = 0;  // this game's own moment, in the world's time
+  Micros started = 0;
+  std::size_t slept = 0;  // how many of its computer's sleeps it has been through
+  Micros sleptFor = 0;    // and how long they took
   std::function<void(World&, Player&)> body;
 
   enum class State { Starting, Running, Waiting, Done };
