@@ -372,6 +372,17 @@ void OneGame::End() {
 // Once the farewell has closed: the better game is stored, or the reason it cannot be is told
 // (fuzz/game/record_model.h).
 void OneGame::Save() {
+  // A record file start-up could not read may hold a better game: the exit names it and leaves every file
+  // as it is, whatever the game changed since.
+  const std::string& unread = game_.State().unreadRecordFile;
+  if (!unread.empty()) {
+    if (recordUnreadBox_.find("\u2022 " + unread + ": ") == std::string::npos) {
+      Fail(5, "the exit holds " + Show(unread) + " unread, start-up told " + Show(recordUnreadBox_));
+    }
+    ExpectAround("box:Non riesco a salvare il tuo record nel file " + unread + ": ",
+                 ".\nIl record di prima resta com'era.|16|Vellatro", 5);
+    return;
+  }
   const ExitRecord exit = ExitOnRecord(model_.disk, model_.score, model_.name);
   switch (exit.outcome) {
     case ExitOutcome::Kept:
@@ -418,6 +429,7 @@ void OneGame::BoxOpen() {
     }
     case Box::RecordUnread:
       recordUnreadShown_ = true;
+      recordUnreadBox_ = entry;
       KnowDisk();
       break;
     case Box::Farewell:

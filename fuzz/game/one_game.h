@@ -180,6 +180,7 @@ class OneGame {
   std::vector<bool> wrongs_;  // the wrong moves whose boxes are open, innermost last: true on lstpari
   bool diskKnown_ = false;
   bool recordUnreadShown_ = false;
+  std::string recordUnreadBox_;  // the start-up box that told which record files could not be read
   bool listsMoved_ = false;
   long listChangesSeen_ = 0;
   int depth_ = 0;
