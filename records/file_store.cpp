@@ -24,6 +24,16 @@ bool IsStaleHandle(std::error_code error) {
 // A lock file holds one line; anything longer is not one of ours.
 constexpr std::uint64_t kMaxLockBytes = 512;
 
+// FNV-1a: the same number on every computer and every build, as names that games share must be.
+std::uint64_t StableHash(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
 // A name of this lock attempt's own beside path: the holder text may hold anything a file name may not.
 std::string OwnName(const std::string& path, const std::string& token, const char* what) {
   return path + "." + std::to_string(std::hash<std::string>{}(token)) + what;
@@ -68,19 +78,40 @@ class HeldLock final : public FileLock {
 
 }  // namespace
 
-// Removes the lock at path when it is the very one seen unchanged for the stale time: moved aside under a
-// name of this game's own, so that of two games judging it at once only one has it, then checked to be the
-// file judged (same stamp, same bytes). Another game's fresh lock, moved by mistake, goes back. True when
-// the place may be free now.
-bool FileStore::TakeOver(const std::string& path, const std::string& token, const std::string& judgedBytes,
-                         std::int64_t judgedStamp) {
+// The file that claims a dead lock: named after the lock (its bytes and stamp) and the dead claims before
+// it, so that only one game can make it.
+std::string FileStore::ClaimName(const std::string& path, const SeenLock& lock) {
+  std::string generation = lock.bytes + "@" + std::to_string(lock.stamp);
+  for (const std::string& claim : lock.claims) generation += "/" + claim;
+  return path + "." + std::to_string(StableHash(generation)) + ".claim";
+}
+
+FileStore::SeenLock FileStore::Watch(const std::string& path, std::int64_t stamp, const std::string& bytes) {
+  SeenLock seen{stamp, bytes, SteadyMs(), {}};
+  // A claimer switched off before it moved the lock leaves its claim: seen now, it counts as dead if the
+  // lock is still unchanged a stale time later.
+  for (int level = 0; level < 4; ++level) {
+    const FileBytes claim = Read(ClaimName(path, seen), kMaxLockBytes);
+    if (!claim.result.ok) break;
+    seen.claims.push_back(claim.bytes);
+  }
+  return seen;
+}
+
+// Removes the lock at path when it is the very one seen unchanged for the stale time. The dead lock is
+// claimed first: of games that judged it at once, only the claimer moves anything, so a late rename can
+// never carry off the fresh lock made after it. The claim stays until the next holder clears it as old.
+// The lock is moved aside under a name of this game's own, then checked to be the file judged (same stamp,
+// same bytes); one moved by mistake goes back. True when the place may be free now.
+bool FileStore::TakeOver(const std::string& path, const std::string& token, const SeenLock& judged) {
+  if (!Create(ClaimName(path, judged), token).ok) return false;
   const std::string aside = OwnName(path, token, ".stale");
   if (!Rename(path, aside).ok) return false;
   const FileLook look = Look(aside);
   const FileBytes read = Read(aside, kMaxLockBytes);
   // Never removed unread: the next holder clears it once it is old.
   if (!look.result.ok || !read.result.ok) return false;
-  if (look.stamp == judgedStamp && read.bytes == judgedBytes) {
+  if (look.stamp == judged.stamp && read.bytes == judged.bytes) {
     static_cast<void>(Remove(aside));
     return true;
   }
@@ -115,7 +146,7 @@ std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, i
       if (look.result.ok && !same && inTime()) {
         const FileBytes read = Read(path, kMaxLockBytes);
         if (read.result.ok) {
-          seenLocks_[path] = {look.stamp, read.bytes, SteadyMs()};
+          seenLocks_[path] = Watch(path, look.stamp, read.bytes);
         } else {
           seenLocks_.erase(path);
         }
@@ -125,7 +156,7 @@ std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, i
         const SeenLock judged = seen->second;
         seenLocks_.erase(path);
         if (read.result.ok && read.bytes == judged.bytes &&
-            TakeOver(path, token, judged.bytes, judged.stamp) && attempt < 16) {
+            TakeOver(path, token, judged) && attempt < 16) {
           continue;
         }
       }

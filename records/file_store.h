@@ -108,12 +108,16 @@ class FileStore {
     std::int64_t stamp = 0;
     std::string bytes;
     std::int64_t sinceMs = 0;
+    // Claims on it already there when the watch began, one on another: if it is still unchanged a stale
+    // time later, their claimers died before they could move it.
+    std::vector<std::string> claims;
   };
   std::map<std::string, SeenLock> seenLocks_;
   unsigned tokens_ = 0;
 
-  bool TakeOver(const std::string& path, const std::string& token, const std::string& judgedBytes,
-                std::int64_t judgedStamp);
+  static std::string ClaimName(const std::string& path, const SeenLock& lock);
+  SeenLock Watch(const std::string& path, std::int64_t stamp, const std::string& bytes);
+  bool TakeOver(const std::string& path, const std::string& token, const SeenLock& judged);
 };
 
 inline const FileResult& ResultOf(const FileResult& result) { return result; }

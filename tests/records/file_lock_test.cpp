@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -56,8 +55,29 @@ class WatchingStore final : public ForwardingStore {
   }
   void Pause(int ms) override { laterMs += ms; }
   std::int64_t SteadyMs() override { return ForwardingStore::SteadyMs() + laterMs; }
+  // A computer switched off between claiming a dead lock and moving it: the move never happens.
+  FileResult Rename(const std::string& from, const std::string& to) override {
+    if (offBeforeMove) return {false, "spento"};
+    return ForwardingStore::Rename(from, to);
+  }
   std::int64_t laterMs = 0;
+  bool offBeforeMove = false;
 };
+
+// What stands in the record's folder: the lock and anything else, and the claims on dead locks apart.
+struct Beside {
+  int claims = 0;
+  int others = 0;
+};
+Beside WhatIsBeside(const std::string& folder) {
+  Beside beside;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const bool claim = name.size() > 6 && name.compare(name.size() - 6, 6, ".claim") == 0;
+    ++(claim ? beside.claims : beside.others);
+  }
+  return beside;
+}
 
 struct LeftCase {
   const char* name;
@@ -82,8 +102,9 @@ TEST_P(LeftLockTest, ALockLeftBehindIsTakenOverOnceWatchedForTheStaleTime) {
   if (held) {
     EXPECT_NE(GameFixture::Bytes(lock), "altro-computer 4242\n") << "the lock is this game's now";
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
-      << "a takeover leaves nothing but the lock";
+  const Beside beside = WhatIsBeside(dir.Path());
+  EXPECT_EQ(beside.others, 1) << "a takeover leaves nothing but the lock";
+  EXPECT_EQ(beside.claims, GetParam().had ? 1 : 0) << "the claim stays until the next holder clears it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Left, LeftLockTest,
@@ -122,8 +143,28 @@ TEST_F(FileLockTest, AHolderWhoseLockWasTakenOverLeavesTheNewHoldersLock) {
   EXPECT_EQ(Take(), nullptr) << "the new holder's lock still holds";
   next.reset();
   EXPECT_FALSE(fs::exists(lock));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 0)
-      << "nothing is left beside the record";
+  EXPECT_EQ(WhatIsBeside(dir.Path()).others, 0) << "nothing is left but the takeover's claim";
+}
+
+// A game that claimed a dead lock and was switched off before it moved it: its claim would keep every other
+// game from the lock, so a claim found beside a lock that stays unchanged for the stale time is dead too.
+TEST_F(FileLockTest, AClaimWhoseClaimerDiedIsPassedOver) {
+  GameFixture::WriteBytes(lock, "altro-computer 4242\n");
+  WatchingStore claimer;
+  ASSERT_EQ(claimer.Lock(lock, kShortWaitMs, kStaleMs), nullptr);
+  claimer.laterMs += 11000;
+  claimer.offBeforeMove = true;
+  ASSERT_EQ(claimer.Lock(lock, kShortWaitMs, kStaleMs), nullptr);
+  ASSERT_EQ(WhatIsBeside(dir.Path()).claims, 1) << "claimed, not moved";
+  ASSERT_EQ(GameFixture::Bytes(lock), "altro-computer 4242\n");
+
+  WatchingStore next;
+  EXPECT_EQ(next.Lock(lock, kShortWaitMs, kStaleMs), nullptr) << "taken at first sight";
+  next.laterMs += 11000;
+  const std::unique_ptr<FileLock> held = next.Lock(lock, kShortWaitMs, kStaleMs);
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(GameFixture::Bytes(lock), "altro-computer 4242\n");
+  EXPECT_EQ(WhatIsBeside(dir.Path()).claims, 2);
 }
 
 // A network home may stamp the lock again after it is made (CIFS does when the file is closed): its holder

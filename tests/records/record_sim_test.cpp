@@ -7,7 +7,8 @@
 // - the pair is one game's, or a whole pending pair stands beside it;
 // - a game told "Ok ho registrato il tuo record" is in the record at the end, or a better one is;
 // - no exit keeps a child waiting longer than its bound.
-// A failing run prints its schedule. VELLATRO_SIM_SEED=N replays one seed of the random runs, printed.
+// A failing run prints its schedule. VELLATRO_SIM_SEED=N replays one seed of the random runs, printed;
+// VELLATRO_SIM_SEEDS=N runs the first N seeds.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -99,6 +100,12 @@ struct GameRun {
   std::int64_t waitedMs = 0;  // in the world's time: a computer that slept meanwhile did not make it wait
 };
 
+// The farewell's bound: the exit's budget, then the calls already under way and the lock's release.
+std::int64_t BoundMs(Micros longestCall) { return kRecordExitBudgetMs + 4 * longestCall / kMs; }
+
+// Calls a lock's wait may make past its end: the takeover's, begun in time, and the lock's own.
+constexpr int kLockCallsPastWait = 8;
+
 // The record's promises, checked after every step and at the end.
 class Promises {
  public:
@@ -114,6 +121,7 @@ class Promises {
 
   void AfterStep(const World& world) {
     if (!broken_.empty()) return;
+    if (!world.HolderBroken().empty()) Break(world, world.HolderBroken());
     const Held held = WhatTheFilesHold(world.Files(), dir_);
     if (best_ && (!held.best || *held.best < *best_)) {
       Break(world, "the best game stored went from " + std::to_string(*best_) + " to " +
@@ -125,8 +133,13 @@ class Promises {
     }
   }
 
-  void AtEnd(const World& world, std::int64_t boundMs) {
+  void AtEnd(const World& world, Micros longestCall) {
     if (!broken_.empty()) return;
+    // A lock's wait starts no call once it is over; a takeover begun in time may still make its few calls.
+    if (world.LongestLockOverrunMs() > kLockCallsPastWait * longestCall / kMs) {
+      Break(world, "a lock's wait ran " + std::to_string(world.LongestLockOverrunMs()) + " ms past its end");
+    }
+    const std::int64_t boundMs = BoundMs(longestCall);
     const Held held = WhatTheFilesHold(world.Files(), dir_);
     for (const GameRun& game : games_) {
       if (!game.exited || game.player->crashed) continue;
@@ -210,8 +223,6 @@ void TabStartUp(World& world, Player& player) {
   static_cast<void>(LoadRecord(files, GetSystemDir(web::kRecordFolder)));
 }
 
-// The farewell's bound: the exit's budget, then the calls already under way and the lock's release.
-std::int64_t BoundMs(Micros longestCall) { return kRecordExitBudgetMs + 4 * longestCall / kMs; }
 
 // ---- Every order of two games ---------------------------------------------------------------------------
 
@@ -242,6 +253,7 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
   do {
     std::vector<GameRun> games{{"Ada", row.first}, {"Bob", row.second}};
     World::Options options;
+    options.lockName = kLockFile;
     options.crashes = row.crashes;
     options.restart = [row](World& world, Player& player) {
       if (row.page) {
@@ -294,7 +306,7 @@ TEST_P(EveryOrderTest, KeepsEveryPromise) {
     Promises promises(row.page ? std::string() : kDir, games, {"50\r\n", "Luca\r\n"});
     const bool whole = world.Run(search, [&promises](World& w) { promises.AfterStep(w); });
     if (whole) {
-      promises.AtEnd(world, BoundMs(std::max(row.firstLatency, row.secondLatency)));
+      promises.AtEnd(world, (std::max(row.firstLatency, row.secondLatency)));
       if (std::getenv("VELLATRO_SIM_SHOW") != nullptr) std::cout << world.ScheduleTable() << "\n";
       ++runs;
     } else {
@@ -337,6 +349,7 @@ TEST(EarlierPendingPairTest, AFailedNameWriteNeverLosesIt) {
   do {
     std::vector<GameRun> games{{"Bob", 70}};
     World::Options options;
+    options.lockName = kLockFile;
     options.refused.insert(kDir + kNameFile);
     World world(options);
     world.AddFolder(kDir);
@@ -348,7 +361,7 @@ TEST(EarlierPendingPairTest, AFailedNameWriteNeverLosesIt) {
     world.Add("B", two, 0, 2 * kMs, [](World& w, Player& p) { StartUp(w, p); });
     Promises promises(kDir, games, {"60\r\n", "Eva\r\n"});
     if (world.Run(search, [&promises](World& w) { promises.AfterStep(w); })) {
-      promises.AtEnd(world, BoundMs(2 * kMs));
+      promises.AtEnd(world, (2 * kMs));
       ++runs;
     }
     ASSERT_EQ(promises.Broken(), "") << "run " << search.runs;
@@ -368,6 +381,7 @@ TEST(VanishingFileTest, TwoMissedReadsAreNotAbsent) {
   do {
     std::vector<GameRun> games{{"Ada", 10}};
     World::Options options;
+    options.lockName = kLockFile;
     options.vanishingReads[kDir + kScoreFile] = 2;
     World world(options);
     world.AddFolder(kDir);
@@ -378,7 +392,7 @@ TEST(VanishingFileTest, TwoMissedReadsAreNotAbsent) {
     world.Add("B", two, 0, 2 * kMs, [](World& w, Player& p) { StartUp(w, p); });
     Promises promises(kDir, games, {"90\r\n", "Vera\r\n"});
     if (world.Run(search, [&promises](World& w) { promises.AfterStep(w); })) {
-      promises.AtEnd(world, BoundMs(2 * kMs));
+      promises.AtEnd(world, (2 * kMs));
       ++runs;
     }
     ASSERT_EQ(promises.Broken(), "") << "run " << search.runs;
@@ -410,6 +424,7 @@ ClassRun RunClass(std::uint64_t seed) {
     return std::uniform_real_distribution<double>(0, 1)(draw) < rate;
   };
   World::Options options;
+  options.lockName = kLockFile;
   options.faults.transient = 0.02;
   options.faults.vanish = 0.02;
   options.faults.full = 0.01;
@@ -425,10 +440,8 @@ ClassRun RunClass(std::uint64_t seed) {
   world.AddFolder(kDir);
   world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
   world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
-  // A lock left behind by a switched-off computer is left out here: three games taking one over while the
-  // server is slow can still make two holders (docs/record.md, "What is not proved yet"); the depth-first
-  // runs and the lock's own tests cover one taker at a time.
-  static_cast<void>(chance(0.2));
+  // A computer switched off mid-exit: its lock stays until a game judges it dead.
+  if (chance(0.2)) world.MutableFiles()[kDir + kLockFile] = {"spento 1 1\n", 0};
 
   const int count = static_cast<int>(uniform(3, 30));
   std::vector<Computer> computers(static_cast<std::size_t>(count));
@@ -453,7 +466,7 @@ ClassRun RunClass(std::uint64_t seed) {
   Promises promises(kDir, games, {"50\r\n", "Luca\r\n"});
   sim::Seeded chooser(seed);
   world.Run(chooser, [&promises](World& w) { promises.AfterStep(w); });
-  promises.AtEnd(world, BoundMs(longestCall));
+  promises.AtEnd(world, (longestCall));
   ClassRun run;
   run.broken = promises.Broken();
   run.schedule = world.ScheduleTable();
@@ -474,15 +487,17 @@ TEST(SeededClassTest, EverySeedKeepsEveryPromise) {
   std::int64_t longest = 0;
   int crashes = 0;
   std::size_t steps = 0;
-  constexpr std::uint64_t kSeeds = 200;
-  for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+  // VELLATRO_SIM_SEEDS=N runs more of them, for a longer search than ctest's.
+  const char* more = std::getenv("VELLATRO_SIM_SEEDS");
+  const std::uint64_t seeds = more != nullptr ? std::strtoull(more, nullptr, 10) : 200;
+  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
     const ClassRun run = RunClass(seed);
     ASSERT_EQ(run.broken, "") << "seed " << seed << " (replay: VELLATRO_SIM_SEED=" << seed << ")";
     longest = std::max(longest, run.longestWaitMs);
     crashes += run.crashes;
     steps += run.steps;
   }
-  std::cout << "[ explored ] " << kSeeds << " classes, " << steps << " calls, " << crashes
+  std::cout << "[ explored ] " << seeds << " classes, " << steps << " calls, " << crashes
             << " crashes; longest exit " << longest << " ms\n";
 }
 
@@ -515,7 +530,7 @@ TEST(PastTheBoundTest, AStalledHolderCanOnlyPutItsOwnGameBack) {
     Promises promises(kDir, games, {"50\r\n", "Luca\r\n"});
     sim::Seeded chooser(seed);
     world.Run(chooser, [&promises](World& w) { promises.AfterStep(w); });
-    promises.AtEnd(world, BoundMs(kStall));
+    promises.AtEnd(world, (kStall));
     ++runs;
     if (!promises.Broken().empty()) ++broken;
     const Held held = WhatTheFilesHold(world.Files(), kDir);

@@ -154,6 +154,7 @@ std::int64_t World::ServerNs(Micros at) const {
 std::uint64_t World::State() const {
   std::uint64_t state = Mix(static_cast<std::uint64_t>(now_), static_cast<std::uint64_t>(tabLock_) + 7U);
   state = Mix(state, static_cast<std::uint64_t>(crashesPlaced_));
+  state = Mix(state, static_cast<std::uint64_t>(holder_ + 3));
   for (const auto& [path, left] : options_.vanishingReads)
     state = Mix(state, Hash(path) + static_cast<std::uint64_t>(left));
   for (const auto& [path, file] : files_) {
@@ -175,6 +176,29 @@ std::uint64_t World::State() const {
 
 void World::Note(const Player& player, const std::string& what) {
   schedule_.push_back({now_, player.label, what});
+}
+
+void World::WatchHolder(const Player& player, const Op& op, const Answer& answer) {
+  const std::string& name = options_.lockName;
+  const auto isLock = [&name](const std::string& path) {
+    return !name.empty() && path.size() >= name.size() &&
+           path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+           (path.size() == name.size() || path[path.size() - name.size() - 1] == '/');
+  };
+  if (!answer.result.ok || !isLock(op.path)) return;
+  if (op.kind != OpKind::Create && op.kind != OpKind::Rename && op.kind != OpKind::Remove) return;
+  const bool liveHolder = holder_ >= 0 && holder_ != player.id && !players_[static_cast<std::size_t>(holder_)]->crashed;
+  if (liveHolder && holderBroken_.empty()) {
+    holderBroken_ = player.label + " " + OpName(op.kind) + " the lock while " +
+                    players_[static_cast<std::size_t>(holder_)]->label + " holds it (step " +
+                    std::to_string(schedule_.size()) + ")";
+  }
+  holder_ = op.kind == OpKind::Create ? player.id : -1;
+}
+
+void World::NoteLockWait(const Player& player, int waitMs, Micros waited) {
+  static_cast<void>(player);
+  lockOverrun_ = std::max(lockOverrun_, waited - Micros{waitMs} * 1000);
 }
 
 Answer World::Apply(Player& player, const Op& op, Micros at) {
@@ -317,6 +341,7 @@ Answer World::Call(Player& player, Op op) {
   const Micros at = std::max(now_, player.pendingEarliest);
   now_ = at;
   answer = Apply(player, player.pending, at);
+  WatchHolder(player, player.pending, answer);
   player.now += player.pendingLatency;
   std::string what = std::string(OpName(player.pending.kind)) + " " + Base(player.pending.path);
   if (!player.pending.to.empty()) what += " -> " + Base(player.pending.to);
@@ -430,6 +455,14 @@ FileBytes SimStore::Read(const std::string& path, std::uint64_t limit) {
 
 FileResult SimStore::MakeFolder(const std::string& path) {
   return world_.Call(player_, Make(OpKind::MakeFolder, path)).result;
+}
+
+std::unique_ptr<FileLock> SimStore::Lock(const std::string& path, int waitMs, int staleMs) {
+  const Micros start = player_.now;
+  const Micros slept = player_.sleptFor;
+  std::unique_ptr<FileLock> lock = FileStore::Lock(path, waitMs, staleMs);
+  world_.NoteLockWait(player_, waitMs, player_.now - start - (player_.sleptFor - slept));
+  return lock;
 }
 
 FileResult SimStore::Create(const std::string& path, const std::string& bytes) {

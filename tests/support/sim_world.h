@@ -131,6 +131,9 @@ class World {
     double crashRate = 0;                          // seeded: the chance of one at each step
     Micros restartAfter = 2'000'000;               // a crashed game's computer starts it again
     std::function<void(World&, Player&)> restart;  // what a restarted game runs
+    // The lock file by its name: a game holds it from the moment its lock is made until it moves it away
+    // itself. Nothing may make, move or remove it while a live game holds it (empty: not watched).
+    std::string lockName;
   };
 
   explicit World(Options options) : options_(std::move(options)) {}
@@ -157,6 +160,11 @@ class World {
   const std::vector<Step>& Schedule() const { return schedule_; }
   std::string ScheduleTable() const;
   int CrashesPlaced() const { return crashesPlaced_; }
+  // What broke the one-holder rule, with the step; empty while it holds.
+  const std::string& HolderBroken() const { return holderBroken_; }
+  // A lock's wait, in the world's time with the computer's sleeps left out, against the wait it was given.
+  void NoteLockWait(const Player& player, int waitMs, Micros waited);
+  std::int64_t LongestLockOverrunMs() const { return lockOverrun_ / 1000; }
 
  private:
   void Start(Player& player);
@@ -166,6 +174,7 @@ class World {
   std::int64_t ServerNs(Micros at) const;
   std::uint64_t State() const;
   void Note(const Player& player, const std::string& what);
+  void WatchHolder(const Player& player, const Op& op, const Answer& answer);
 
   Options options_;
   std::mutex mutex_;
@@ -174,6 +183,9 @@ class World {
   std::map<std::string, SimFile> files_;
   std::set<std::string> folders_;
   int tabLock_ = -1;
+  int holder_ = -1;  // the game that holds the watched lock
+  std::string holderBroken_;
+  Micros lockOverrun_ = 0;
   Micros now_ = 0;
   int crashesPlaced_ = 0;
   std::vector<Step> schedule_;
@@ -193,6 +205,7 @@ class SimStore final : public FileStore {
   FileResult Remove(const std::string& path) override;
   FileResult Rename(const std::string& from, const std::string& to) override;
   FileNames List(const std::string& folder) override;
+  std::unique_ptr<FileLock> Lock(const std::string& path, int waitMs, int staleMs) override;
   void Pause(int ms) override { world_.Pause(player_, ms); }
   std::int64_t SteadyMs() override { return world_.SteadyMs(player_); }
   std::string Holder() override { return player_.computer->name + " " + std::to_string(player_.id); }
