@@ -52,6 +52,7 @@ class HeldLock final : public FileLock {
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
   ~HeldLock() override {
+    if (leftBehind_) return;
     // Moved aside under this game's own name first, then read: a lock taken over while this game was held
     // up is another game's now, and a read followed by a remove could remove one made in between.
     const std::string aside = OwnName(path_, token_, ".release");
@@ -68,12 +69,14 @@ class HeldLock final : public FileLock {
     GiveBack(files_, path_, aside, read.bytes);
   }
   std::int64_t TakenAtMs() const override { return takenAtMs_; }
+  void LeaveBehind() override { leftBehind_ = true; }
 
  private:
   FileStore& files_;
   std::string path_;
   std::string token_;
   std::int64_t takenAtMs_;
+  bool leftBehind_ = false;
 };
 
 }  // namespace
@@ -155,8 +158,7 @@ std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, i
         const FileBytes read = Read(path, kMaxLockBytes);
         const SeenLock judged = seen->second;
         seenLocks_.erase(path);
-        if (read.result.ok && read.bytes == judged.bytes &&
-            TakeOver(path, token, judged) && attempt < 16) {
+        if (read.result.ok && read.bytes == judged.bytes && TakeOver(path, token, judged) && attempt < 16) {
           continue;
         }
       }

@@ -56,6 +56,9 @@ class FileLock {
   // The store's steady clock when the call that made the lock was issued: a lock on a file server fences no
   // one, so a holder changes the files only within a lease counted from here (see docs/record.md).
   virtual std::int64_t TakenAtMs() const = 0;
+  // Keeps the lock where it is when its holder is done, to be taken over once it is judged dead: a holder
+  // past its lease lets go this way, as its release could land after another game took the lock over.
+  virtual void LeaveBehind() {}
 };
 
 class FileStore {

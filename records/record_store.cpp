@@ -324,8 +324,8 @@ struct Fold {
 // The holder's work, each change within its lease: completes a pending pair, stores the best of the games
 // waiting in the outbox and the one ending now when it beats the pair, removes what it folded, then clears
 // what crashes left behind.
-Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& lock,
-                   const std::optional<PendingRecord>& ending, std::int64_t leaseEnd) {
+Fold FoldWithinLease(FileStore& files, const RecordPaths& paths, const std::optional<PendingRecord>& ending,
+                     std::int64_t leaseEnd) {
   Fold fold;
   // A pair whose write was cut short is completed first, as far as the record files let it.
   FileNames listed = RetryTransient(
@@ -403,7 +403,14 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, const FileLock& l
       }
     }
   }
-  static_cast<void>(lock);
+  return fold;
+}
+
+Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, FileLock& lock,
+                   const std::optional<PendingRecord>& ending, std::int64_t leaseEnd) {
+  Fold fold = FoldWithinLease(files, paths, ending, leaseEnd);
+  // Letting go moves the lock: past the lease that move could land after another game took it over.
+  if (!InTime(files, leaseEnd)) lock.LeaveBehind();
   return fold;
 }
 

@@ -223,7 +223,6 @@ void TabStartUp(World& world, Player& player) {
   static_cast<void>(LoadRecord(files, GetSystemDir(web::kRecordFolder)));
 }
 
-
 // ---- Every order of two games ---------------------------------------------------------------------------
 
 struct TwoCase {

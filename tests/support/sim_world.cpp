@@ -187,13 +187,18 @@ void World::WatchHolder(const Player& player, const Op& op, const Answer& answer
   };
   if (!answer.result.ok || !isLock(op.path)) return;
   if (op.kind != OpKind::Create && op.kind != OpKind::Rename && op.kind != OpKind::Remove) return;
-  const bool liveHolder = holder_ >= 0 && holder_ != player.id && !players_[static_cast<std::size_t>(holder_)]->crashed;
+  const bool liveHolder =
+      holder_ >= 0 && holder_ != player.id && !players_[static_cast<std::size_t>(holder_)]->crashed;
   if (liveHolder && holderBroken_.empty()) {
     holderBroken_ = player.label + " " + OpName(op.kind) + " the lock while " +
                     players_[static_cast<std::size_t>(holder_)]->label + " holds it (step " +
                     std::to_string(schedule_.size()) + ")";
   }
   holder_ = op.kind == OpKind::Create ? player.id : -1;
+}
+
+void World::NoteDone(const Player& player) {
+  if (holder_ == player.id) holder_ = -1;
 }
 
 void World::NoteLockWait(const Player& player, int waitMs, Micros waited) {
@@ -457,12 +462,37 @@ FileResult SimStore::MakeFolder(const std::string& path) {
   return world_.Call(player_, Make(OpKind::MakeFolder, path)).result;
 }
 
+namespace {
+
+// The store's own lock, and the world told when its holder is done with it: let go, or left behind.
+class WatchedLock final : public FileLock {
+ public:
+  WatchedLock(World& world, const Player& player, std::unique_ptr<FileLock> lock)
+      : world_(world), player_(player), lock_(std::move(lock)) {}
+  WatchedLock(const WatchedLock&) = delete;
+  WatchedLock& operator=(const WatchedLock&) = delete;
+  ~WatchedLock() override {
+    lock_.reset();
+    world_.NoteDone(player_);
+  }
+  std::int64_t TakenAtMs() const override { return lock_->TakenAtMs(); }
+  void LeaveBehind() override { lock_->LeaveBehind(); }
+
+ private:
+  World& world_;
+  const Player& player_;
+  std::unique_ptr<FileLock> lock_;
+};
+
+}  // namespace
+
 std::unique_ptr<FileLock> SimStore::Lock(const std::string& path, int waitMs, int staleMs) {
   const Micros start = player_.now;
   const Micros slept = player_.sleptFor;
   std::unique_ptr<FileLock> lock = FileStore::Lock(path, waitMs, staleMs);
   world_.NoteLockWait(player_, waitMs, player_.now - start - (player_.sleptFor - slept));
-  return lock;
+  if (!lock) return lock;
+  return std::make_unique<WatchedLock>(world_, player_, std::move(lock));
 }
 
 FileResult SimStore::Create(const std::string& path, const std::string& bytes) {

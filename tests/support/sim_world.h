@@ -131,8 +131,9 @@ class World {
     double crashRate = 0;                          // seeded: the chance of one at each step
     Micros restartAfter = 2'000'000;               // a crashed game's computer starts it again
     std::function<void(World&, Player&)> restart;  // what a restarted game runs
-    // The lock file by its name: a game holds it from the moment its lock is made until it moves it away
-    // itself. Nothing may make, move or remove it while a live game holds it (empty: not watched).
+    // The lock file by its name: a game holds it from the moment its lock is made until it is done with it
+    // (moved away, left behind, or its computer stopped). Nothing may make, move or remove it while a game
+    // holds it (empty: not watched).
     std::string lockName;
   };
 
@@ -164,6 +165,8 @@ class World {
   const std::string& HolderBroken() const { return holderBroken_; }
   // A lock's wait, in the world's time with the computer's sleeps left out, against the wait it was given.
   void NoteLockWait(const Player& player, int waitMs, Micros waited);
+  // The game is done with the lock it holds, whether it let it go or left it behind.
+  void NoteDone(const Player& player);
   std::int64_t LongestLockOverrunMs() const { return lockOverrun_ / 1000; }
 
  private:
