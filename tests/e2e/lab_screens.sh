@@ -55,47 +55,10 @@ end_game() {
   wait "$1" 2>/dev/null || true
 }
 
-# new_window SCREEN REGEX SECONDS PID [OLD_ID ...]: a window of PID on SCREEN, shown, whose title matches
-# and that is none of the old ones. Sets WIN_ID.
-new_window() {
-  local screen=$1 regex=$2 deadline=$((SECONDS + $3)) pid=$4 id
-  shift 4
-  while ((SECONDS < deadline)); do
-    for id in $(DISPLAY=$screen xdotool search --all --onlyvisible --pid "$pid" --name "$regex" 2>/dev/null); do
-      [[ " $* " == *" $id "* ]] && continue
-      WIN_ID=$id
-      return 0
-    done
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# Presses Return on the box once it has the focus and waits for it to go.
-answer() {
-  local screen=$1 id=$2 deadline=$((SECONDS + 10))
-  DISPLAY=$screen wait_focus "$id" 10 || fail "box $id on $screen never got the focus"
-  DISPLAY=$screen xdotool key Return
-  while DISPLAY=$screen xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; do
-    ((SECONDS < deadline)) || fail "box $id on $screen did not close on Return"
-    sleep 0.05
-  done
-}
-
 # Types the name into the name box and answers the greeting: the main window shows. Sets MAIN, CX, CY.
 to_window() {
-  local screen=$1 pid=$2 name=$3 box
-  new_window "$screen" '^Vellatro$' 30 "$pid" || fail "no name box on $screen"
-  box=$WIN_ID
-  DISPLAY=$screen wait_focus "$box" 10 || fail "the name box on $screen never got the focus"
-  DISPLAY=$screen xdotool type --delay 50 "$name"
-  answer "$screen" "$box"
-  new_window "$screen" '^Vellatro$' 15 "$pid" "$box" || fail "no greeting on $screen"
-  answer "$screen" "$WIN_ID"
-  new_window "$screen" '^Drag&Drop- Vellatro$' 15 "$pid" || fail "no main window on $screen"
-  MAIN=$WIN_ID
-  local geometry wy wh
+  to_main_window "$1" "$2" "$3" 30
+  local screen=$1 geometry wy wh
   geometry=$(DISPLAY=$screen xwininfo -id "$MAIN")
   CX=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
   wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")

@@ -10,25 +10,18 @@
 # where the Windows store's lock is the file held without sharing).
 # Usage: class_ends_together.sh DRIVER [WINE_PREFIX]
 set -euo pipefail
-driver=$(realpath "$1")
-run=()
-if [ $# -ge 2 ]; then
-  here=$(cd "$(dirname "$0")/../win32" && pwd)
-  # shellcheck source=tests/win32/wine-env.sh
-  . "$here/wine-env.sh" "$2"
-  wine_session_begin
-  run=("$WINE64")
-fi
+# shellcheck source=tests/records/driver_lib.sh
+. "$(dirname "$0")/driver_lib.sh"
+driver_begin "$@"
 work=$(mktemp -d /tmp/vellatro-class-ends.XXXXXX)
 pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
-  [ ${#run[@]} -eq 0 ] || wine_session_end
+  driver_end
 }
 trap cleanup EXIT
-folder() { if [ ${#run[@]} -eq 0 ]; then echo "$1"; else echo "Z:${1//\//\\}"; fi; }
 say() { echo "class ends together: $*"; }
 status=0
 fail() {

@@ -8,18 +8,11 @@
 # Under Wine the driver is the Windows build's, started through wine64.
 # Usage: network_home.sh DRIVER [WINE_PREFIX]
 set -euo pipefail
-driver=$(realpath "$1")
-run=()
-if [ $# -ge 2 ]; then
-  here=$(cd "$(dirname "$0")/../win32" && pwd)
-  # shellcheck source=tests/win32/wine-env.sh
-  . "$here/wine-env.sh" "$2"
-  wine_session_begin
-  run=("$WINE64")
-fi
+# shellcheck source=tests/records/driver_lib.sh
+. "$(dirname "$0")/driver_lib.sh"
+driver_begin "$@"
 work=$(mktemp -d /tmp/vellatro-network-home.XXXXXX)
-trap 'rm -rf "$work"; [ ${#run[@]} -eq 0 ] || wine_session_end' EXIT
-folder() { if [ ${#run[@]} -eq 0 ]; then echo "$1"; else echo "Z:${1//\//\\}"; fi; }
+trap 'rm -rf "$work"; driver_end' EXIT
 status=0
 fail() {
   echo "network home: FAIL: $*" >&2
