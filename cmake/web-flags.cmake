@@ -45,8 +45,11 @@ endif()
 set(VELLATRO_WEB_LINK
   # A box waits by suspending the program while the page's queue is empty.
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
-  -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[])
+  # The runtime pared to what the game calls: memory that starts small and grows, the small allocator, no
+  # eval and no setjmp (docs/performance.md has what they gave).
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=2MB -sTOTAL_STACK=1MB
+  -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[]
+  -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0)
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   set(_lines "")
