@@ -4,7 +4,7 @@
 //   the floor (bench/web/floor/, a C++ program built with the game's settings that opens one name box from
 //   main and waits for it) and a bare HTML page opening one <dialog>; every program marks the moment with
 //   performance.mark("vellatro-first-box"), read in the page's own clock;
-// - the size of the page's files, raw and gzipped;
+// - the sizes of the .wasm, the program's script and the whole folder, raw and gzipped, beside the floor's;
 // - the renderer's CPU over a time without input (Chromium) against a bare page ticking a label every 999 ms;
 // - with --clock, only a whole game in real time: the greeting's answer to the farewell box.
 // It prints figures and ratios; it is not a test.
@@ -250,22 +250,28 @@ async function sizeRows() {
   const sum = (list, key) => list.reduce((s, f) => s + f[key], 0);
   const files = await sizes(pageDir);
   const floor = await sizes(floorDir);
+  const folderOf = (list) => list.filter((f) => !/single/.test(f.name));
   const single = files.filter((f) => /single/.test(f.name));
-  const folder = files.filter((f) => !/single/.test(f.name));
-  const folderGzip = sum(folder, 'gzip');
-  console.log('\nfigure | page | floor | target | met?');
-  console.log('--- | ---: | ---: | --- | ---');
-  console.log(`folder build, every file (KiB) | ${kib(sum(folder, 'raw'))} raw, ${kib(folderGzip)} gzip | ` +
-    `${kib(sum(floor, 'raw'))} raw, ${kib(sum(floor, 'gzip'))} gzip | < 200 KiB gzip | ${folderGzip < 200 * 1024 ? 'yes' : 'NO'}`);
+  const both = (list) => `${kib(sum(list, 'raw'))} raw, ${kib(sum(list, 'gzip'))} gzip`;
+  const named = (list, name) => list.filter((f) => f.name === name);
+  const folderTarget = 120;
+  console.log('\nfigure (KiB) | page | floor | page/floor gzip | target | met?');
+  console.log('--- | ---: | ---: | ---: | --- | ---');
+  const row = (label, page, floorFiles, target) => {
+    const ratio = sum(floorFiles, 'gzip') ? (sum(page, 'gzip') / sum(floorFiles, 'gzip')).toFixed(1) : '-';
+    console.log(`${label} | ${both(page)} | ${both(floorFiles)} | ${ratio} | ${target ?? '-'} | ` +
+      `${target ? (sum(page, 'gzip') < folderTarget * 1024 ? 'yes' : 'NO') : '-'}`);
+  };
+  row('the .wasm', named(files, 'vellatro.wasm'), named(floor, 'floor.wasm'));
+  row('the program\'s script (vellatro.js, floor.js)', named(files, 'vellatro.js'), named(floor, 'floor.js'));
+  row('folder build, every file', folderOf(files), floor, `< ${folderTarget} KiB gzip`);
   if (compareDir) {
-    const other = (await sizes(compareDir)).filter((f) => !/single/.test(f.name));
-    console.log(`folder build of ${compareDir} (KiB) | ${kib(sum(other, 'raw'))} raw, ${kib(sum(other, 'gzip'))} gzip | - | ` +
-      `< 200 KiB gzip | ${sum(other, 'gzip') < 200 * 1024 ? 'yes' : 'NO'}`);
+    const other = await sizes(compareDir);
+    row(`the .wasm of ${compareDir}`, named(other, 'vellatro.wasm'), named(floor, 'floor.wasm'));
+    row(`vellatro.js of ${compareDir}`, named(other, 'vellatro.js'), named(floor, 'floor.js'));
+    row(`folder build of ${compareDir}`, folderOf(other), floor, `< ${folderTarget} KiB gzip`);
   }
-  if (single.length) {
-    console.log(`single-file variant (KiB) | ${kib(sum(single, 'raw'))} raw, ${kib(sum(single, 'gzip'))} gzip | - | ` +
-      'the folder plus its base64 | -');
-  }
+  if (single.length) console.log(`single-file variant | ${both(single)} | - | - | the folder plus its base64 | -`);
   return files;
 }
 

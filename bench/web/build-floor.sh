@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the page benchmark's floor (bench/web/floor/) with exactly the game's compiler and linker settings
-# (scripts/web-flags.sh) into build/web-floor/: index.html, floor.js, floor.wasm.
+# (cmake/web-flags.cmake) into build/web-floor/: index.html, floor.js, floor.wasm.
 # Usage: bench/web/build-floor.sh [--out DIR] [--game-link FLAG ...]
-#   --game-link FLAG: link as if web-flags.sh also gave FLAG, to check the floor still waits under it
+#   --game-link FLAG: link as if web-flags.cmake also gave FLAG, to check the floor still waits under it
 #   (for example --game-link '-sASYNCIFY_ONLY=["foo"]'); bench/web/run.sh then takes that floor as long as
 #   nothing it is built from changes, and its warm-up fails when the floor's main went on before its box closed.
 set -euo pipefail
@@ -22,10 +22,19 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# shellcheck disable=SC2034 # read by web-flags.sh: the floor is always the release build
-debug=0
-# shellcheck source=scripts/web-flags.sh
-source "$root/scripts/web-flags.sh"
+# The page's settings and environment, from where its build reads them; the floor is always the release build.
+web_optimise=()
+web_checks=()
+web_link=()
+while IFS= read -r line; do
+  case "$line" in
+    env\ *) export "${line#env }" ;;
+    optimise\ *) web_optimise+=("${line#optimise }") ;;
+    checks\ *) web_checks+=("${line#checks }") ;;
+    link\ *) web_link+=("${line#link }") ;;
+  esac
+done < <(cmake -DVELLATRO_WEB_DEBUG=OFF -P "$root/cmake/web-flags.cmake")
+[ ${#web_link[@]} -gt 0 ] || { echo "build-floor: no settings from cmake/web-flags.cmake" >&2; exit 1; }
 web_link+=("${extra[@]}")
 
 # The floor's one waiting path, main into WaitForBox. When the game's settings name the functions Asyncify

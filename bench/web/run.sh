@@ -48,7 +48,7 @@ if ! cmp -s "$top/tests/web/package-lock.json" "$top/tests/web/node_modules/.vel
 fi
 [ -f "$VELLATRO_WEB_DIR/index.html" ] || "$top/scripts/build-web.sh"
 floor=$VELLATRO_WEB_FLOOR_DIR/floor.wasm
-if [ ! -f "$floor" ] || [ -n "$(find "$here/floor" "$here/build-floor.sh" "$top/scripts/web-flags.sh" -newer "$floor" -print -quit)" ]; then
+if [ ! -f "$floor" ] || [ -n "$(find "$here/floor" "$here/build-floor.sh" "$top/cmake/web-flags.cmake" -newer "$floor" -print -quit)" ]; then
   "$here/build-floor.sh" --out "$VELLATRO_WEB_FLOOR_DIR"
 fi
 exec node "$here/bench.mjs" "$@"

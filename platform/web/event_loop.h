@@ -11,10 +11,12 @@
 
 namespace vellatro::web {
 
+// The page's script knows the codes here, and the list and text ids, by the names window/web/gen_tables.cpp
+// writes into its tables.
 enum class EventKind {
   Tick = 0,
   Press = 1,       // a press on the number list: a = the item under the pointer, -1 for none
-  Drop = 2,        // a drag released: a = 1 over the divisible list, 2 over the other, 0 elsewhere
+  Drop = 2,        // a drag released: a = the DropTarget under it
   Key = 3,         // a = NumberKey, b = 1 modified, 2 repeated, c = rows the number list shows
   Exit = 4,        // the Exit button or Alt+X
   NewNumbers = 5,  // the "Nuovi numeri" button
@@ -22,6 +24,11 @@ enum class EventKind {
   LockGranted = 7,
   DragCancelled = 8,
 };
+
+// Where a drag was released.
+enum class DropTarget { Elsewhere = 0, Divisible = 1, NotDivisible = 2 };
+// What kind of box the program asks the page to open: OK alone, OK with the critical sign, or the name box.
+enum class BoxKind { Plain = 0, Critical = 1, Name = 2 };
 
 struct Event {
   EventKind kind;

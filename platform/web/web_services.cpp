@@ -27,11 +27,6 @@ EM_JS(double, TimerValueJs, (), { return Vellatro.timerValue(); });
 EM_JS(char*, ShortDateJs, (), { return allocateUTF8(Vellatro.shortDate()); });
 EM_JS(void, EndProgramJs, (), { Vellatro.endProgram(); });
 
-// Box kinds as the page knows them.
-constexpr int kPlainBox = 0;
-constexpr int kCriticalBox = 1;
-constexpr int kNameBox = 2;
-
 std::string Taken(char* text) {
   std::string copy = text != nullptr ? text : "";
   std::free(text);
@@ -53,15 +48,15 @@ bool WebDialogs::WaitFor(int box) {
 void WebDialogs::MessageBox(const std::string& prompt, BoxStyle style, const std::string& title) {
   if (TheLoop().Ended()) return;
   if (opening_) opening_();
-  const int box = OpenBox(style == BoxStyle::Critical ? kCriticalBox : kPlainBox, prompt.c_str(),
-                          (title.empty() ? appTitle_ : title).c_str());
+  const int box = OpenBox(static_cast<int>(style == BoxStyle::Critical ? BoxKind::Critical : BoxKind::Plain),
+                          prompt.c_str(), (title.empty() ? appTitle_ : title).c_str());
   WaitFor(box);
 }
 
 std::string WebDialogs::InputBox(const std::string& prompt) {
   if (TheLoop().Ended()) return {};
   if (opening_) opening_();
-  const int box = OpenBox(kNameBox, prompt.c_str(), appTitle_.c_str());
+  const int box = OpenBox(static_cast<int>(BoxKind::Name), prompt.c_str(), appTitle_.c_str());
   const bool accepted = WaitFor(box);
   std::string text = Taken(BoxText(box));
   return accepted ? text : std::string();

@@ -9,16 +9,34 @@
 # are main's own. The library's own (streams, locales, printf) never call back into the game.
 #
 # Usage: check_waiting.py ADVICE LIST OUT   (ADVICE: the advising link's output; exit 1 when anything is missing)
+#        check_waiting.py --advise ADVICE -- LINK...   (runs the advising link, its output into ADVICE: the
+#        page's build gives this as that link's launcher)
 # OUT gets the listed names this build has, for -sASYNCIFY_ONLY=@OUT: the rest would only draw warnings.
 import fnmatch
+import os
 import re
+import subprocess
 import sys
 
 # main itself: at -O0 the toolchain renames ours __original_main and calls it from a main of its own.
 kOurs = re.compile(r"vellatro|(^|[^A-Za-z0-9_])main([^A-Za-z0-9_]|$)|^__original_main$|^__main_argc_argv$")
 
 
+def link(advice, command):
+    # One thread, so that its lines of advice come out whole.
+    env = dict(os.environ, BINARYEN_CORES="1")
+    with open(advice, "w", encoding="utf-8") as f:
+        done = subprocess.run(command, stdout=f, stderr=subprocess.STDOUT, env=env, check=False)
+    if done.returncode != 0:
+        sys.stderr.write(open(advice, encoding="utf-8", errors="replace").read())
+    return done.returncode
+
+
 def main():
+    if len(sys.argv) > 4 and sys.argv[1] == "--advise" and sys.argv[3] == "--":
+        return link(sys.argv[2], sys.argv[4:])
+    if len(sys.argv) != 4:
+        sys.exit("usage: check_waiting.py ADVICE LIST OUT | check_waiting.py --advise ADVICE -- LINK...")
     advice, listed, out = sys.argv[1], sys.argv[2], sys.argv[3]
     found = set()
     said = open(advice, encoding="utf-8", errors="replace").read()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Built and run on the build machine by scripts/build-web.sh: writes the window's layout table and the key
-// table as a script for the page (tables.js), and the key cases as JSON for the page's tests, so the page
-// and its tests read the same C++ tables as the desktop windows, never a copy.
+// Built and run on the build machine by the page's build (window/web/CMakeLists.txt): writes the window's
+// layout table, the key table and the codes the page's script exchanges with the program as a script for the
+// page (tables.js), and the key cases as JSON for the page's tests, so the page and its tests read the same
+// C++ tables as the desktop windows and the program, never a copy.
 //   gen_tables tables.js key_cases.json
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "core/game_view.h"
 #include "core/texts.h"
+#include "platform/web/event_loop.h"
 #include "tests/support/key_cases.h"
 #include "window/keys.h"
 #include "window/layout.h"
@@ -90,9 +93,107 @@ const char* KeyName(keys::Key key) {
   return kNames[static_cast<int>(key)];
 }
 
+// The names the page's script knows the program's codes by. A code without a name ends its table, so a switch
+// here that misses a new code is what the compiler warns about.
+const char* NameOf(web::EventKind kind) {
+  switch (kind) {
+    case web::EventKind::Tick:
+      return "Tick";
+    case web::EventKind::Press:
+      return "Press";
+    case web::EventKind::Drop:
+      return "Drop";
+    case web::EventKind::Key:
+      return "Key";
+    case web::EventKind::Exit:
+      return "Exit";
+    case web::EventKind::NewNumbers:
+      return "NewNumbers";
+    case web::EventKind::BoxClosed:
+      return "BoxClosed";
+    case web::EventKind::LockGranted:
+      return "LockGranted";
+    case web::EventKind::DragCancelled:
+      return "DragCancelled";
+  }
+  return nullptr;
+}
+
+const char* NameOf(ListId list) {
+  switch (list) {
+    case ListId::Numbers:
+      return "Numbers";
+    case ListId::Divisible:
+      return "Divisible";
+    case ListId::NotDivisible:
+      return "NotDivisible";
+  }
+  return nullptr;
+}
+
+const char* NameOf(web::DropTarget target) {
+  switch (target) {
+    case web::DropTarget::Elsewhere:
+      return "Elsewhere";
+    case web::DropTarget::Divisible:
+      return "Divisible";
+    case web::DropTarget::NotDivisible:
+      return "NotDivisible";
+  }
+  return nullptr;
+}
+
+const char* NameOf(web::BoxKind kind) {
+  switch (kind) {
+    case web::BoxKind::Plain:
+      return "Plain";
+    case web::BoxKind::Critical:
+      return "Critical";
+    case web::BoxKind::Name:
+      return "Name";
+  }
+  return nullptr;
+}
+
+const char* NameOf(TextId id) {
+  switch (id) {
+    case TextId::PlayerName:
+      return "PlayerName";
+    case TextId::RecordScore:
+      return "RecordScore";
+    case TextId::RecordHolder:
+      return "RecordHolder";
+    case TextId::Score:
+      return "Score";
+    case TextId::Clock:
+      return "Clock";
+    case TextId::StatusTitle:
+      return "StatusTitle";
+  }
+  return nullptr;
+}
+
+// {"Name": code, ...} for the codes 0, 1, ... of Code, up to the first without a name.
+template <typename Code>
+std::string CodesOf() {
+  std::ostringstream out;
+  out << "{";
+  for (int code = 0; NameOf(static_cast<Code>(code)) != nullptr; ++code) {
+    out << (code == 0 ? "" : ", ") << Quoted(NameOf(static_cast<Code>(code))) << ": " << code;
+  }
+  out << "}";
+  return out.str();
+}
+
 void WriteTables(std::ostream& out) {
-  out << "// Written by window/web/gen_tables.cpp from window/layout.h and window/keys.h.\n";
+  out << "// Written by window/web/gen_tables.cpp from window/layout.h, window/keys.h and the page's "
+         "codes.\n";
   out << "var VellatroTables = {\n";
+  out << "  \"eventKinds\": " << CodesOf<web::EventKind>() << ",\n";
+  out << "  \"listIds\": " << CodesOf<ListId>() << ",\n";
+  out << "  \"dropTargets\": " << CodesOf<web::DropTarget>() << ",\n";
+  out << "  \"boxKinds\": " << CodesOf<web::BoxKind>() << ",\n";
+  out << "  \"textIds\": " << CodesOf<TextId>() << ",\n";
   out << "  \"title\": " << Quoted(layout::kTitle) << ",\n";
   out << "  \"creditsMenu\": " << Quoted(layout::kCreditsMenu) << ",\n";
   out << "  \"creditsEntry\": " << Quoted(layout::kCreditsEntry) << ",\n";

@@ -46,8 +46,8 @@ void WebWindow::Handle(const Event& event) {
     case EventKind::Drop:
       if (!dragging_) break;
       CancelDrag();
-      if (event.a == 1) game_->DropOnDivisible();
-      if (event.a == 2) game_->DropOnNotDivisible();
+      if (event.a == static_cast<int>(DropTarget::Divisible)) game_->DropOnDivisible();
+      if (event.a == static_cast<int>(DropTarget::NotDivisible)) game_->DropOnNotDivisible();
       if (!TheLoop().Ended()) FocusNumbersJs();
       break;
     case EventKind::DragCancelled:

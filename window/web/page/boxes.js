@@ -15,24 +15,29 @@
   // ---- Boxes. ----
   const boxTexts = {};
   let boxSerial = 0;
-  const boxKinds = ["plain", "critical", "name"];
+  // The program's box kinds (platform/web/event_loop.h), and their names in the DOM.
+  const BoxKinds = P.T.boxKinds;
+  const kindNames = {};
+  kindNames[BoxKinds.Plain] = "plain";
+  kindNames[BoxKinds.Critical] = "critical";
+  kindNames[BoxKinds.Name] = "name";
   function openBox(kind, prompt, title) {
     P.drag.cancel();
     showMenu(false);
     const id = ++boxSerial;
     const box = el("dialog", {
-      class: "box", id: "box-" + id, "data-box": String(id), "data-kind": boxKinds[kind],
+      class: "box", id: "box-" + id, "data-box": String(id), "data-kind": kindNames[kind],
       "aria-labelledby": "box-" + id + "-title", "aria-describedby": "box-" + id + "-prompt",
     }, doc.body);
     // A box with one OK is a message, read out whole the moment it opens. As a plain dialog Chromium first
     // moves its caret into the title, so Orca takes the box as entered already and says only "OK".
-    if (kind !== 2) box.setAttribute("role", "alertdialog");
+    if (kind !== BoxKinds.Name) box.setAttribute("role", "alertdialog");
     el("div", { class: "box-title", id: "box-" + id + "-title", text: title }, box);
     const form = el("form", { method: "dialog", class: "box-body" }, box);
     const line = el("div", { class: "box-line" }, form);
-    if (kind === 1) el("span", { class: "box-icon critical", "aria-hidden": "true" }, line);
+    if (kind === BoxKinds.Critical) el("span", { class: "box-icon critical", "aria-hidden": "true" }, line);
     let field = null;
-    if (kind === 2) {
+    if (kind === BoxKinds.Name) {
       el("label", { class: "box-prompt", id: "box-" + id + "-prompt", for: "box-" + id + "-text", text: prompt },
         line);
       field = el("input", { type: "text", id: "box-" + id + "-text", class: "box-text", autocomplete: "off" },
@@ -42,7 +47,7 @@
     }
     const row = el("div", { class: "box-buttons" }, form);
     const ok = el("button", { type: "submit", value: "ok", text: "OK" }, row);
-    if (kind === 2) el("button", { type: "submit", value: "cancel", text: "Annulla", formnovalidate: "" }, row);
+    if (kind === BoxKinds.Name) el("button", { type: "submit", value: "cancel", text: "Annulla", formnovalidate: "" }, row);
     // A button closes its box through close(), with its value: "ok" or "cancel".
     form.addEventListener("submit", function (event) {
       event.preventDefault();

@@ -30,10 +30,9 @@
     }
     function targetAt(x, y) {
       const over = doc.elementFromPoint(x, y);
-      if (!over) return 0;
-      if (lists[ListIds.Divisible].contains(over)) return 1;
-      if (lists[ListIds.NotDivisible].contains(over)) return 2;
-      return 0;
+      if (over && lists[ListIds.Divisible].contains(over)) return T.dropTargets.Divisible;
+      if (over && lists[ListIds.NotDivisible].contains(over)) return T.dropTargets.NotDivisible;
+      return T.dropTargets.Elsewhere;
     }
     function release() {
       if (pointer !== null && numeri.hasPointerCapture(pointer)) numeri.releasePointerCapture(pointer);

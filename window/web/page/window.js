@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's window and lists, and what the program tells them. The first of the page's classic scripts (they
-// also run from file://), which scripts/build-web.sh joins in a fixed order (window.js, boxes.js, input.js,
-// sound.js, storage.js, program.js) before the compiled program in vellatro.js, after tables.js
-// (VellatroTables, written from window/layout.h and window/keys.h). Each part takes what the others share
+// also run from file://), which the page's build joins in a fixed order (window.js, boxes.js, input.js,
+// sound.js, storage.js, program.js) before the compiled program in vellatro.js, after tables.js (VellatroTables,
+// written from window/layout.h, window/keys.h and the program's codes). Each part takes what the others share
 // from VellatroPage and adds its own to it; program.js makes Vellatro, what the program calls.
 //
 // The rule that keeps the game alive: handlers here only queue events (Vellatro.queue) and never call into
@@ -39,11 +39,9 @@ var VellatroPage = (function () {
   const T = VellatroTables;
   const doc = document;
   const root = doc.documentElement;
-  const ListIds = { Numbers: 0, Divisible: 1, NotDivisible: 2 };
-  const EventKind = {
-    Tick: 0, Press: 1, Drop: 2, Key: 3, Exit: 4, NewNumbers: 5, BoxClosed: 6, LockGranted: 7,
-    DragCancelled: 8,
-  };
+  // The program's codes, by name (platform/web/event_loop.h, core/game_view.h).
+  const ListIds = T.listIds;
+  const EventKind = T.eventKinds;
 
   // Pictures and sounds: beside the page, or embedded by the single-file build.
   const embedded = typeof VellatroEmbedded !== "undefined" ? VellatroEmbedded : null;
@@ -273,7 +271,7 @@ var VellatroPage = (function () {
   // ---- What the program tells the window. ----
   // The boxes open now, newest last (boxes.js opens and closes them).
   const openBoxes = [];
-  const TextIds = { Score: 3, Clock: 4 };
+  const TextIds = T.textIds;
   let lastText = -1;
   const held = { score: null, timeLeft: null };
   function say(text) {
