@@ -34,7 +34,6 @@ const kMissing = {
     once: null,
   },
   firefox: {
-    clock: 'Playwright\'s fake clock (page.clock) drives the timers only in the Chromium run',
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'touch drags need touch emulation and the DevTools protocol\'s touch events (Chromium only)',
     keyActivation: 'Firefox\'s WebDriver BiDi keys reach a focused button but never press it (no click from Enter or Space)',
@@ -42,7 +41,6 @@ const kMissing = {
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
-    clock: 'Playwright\'s fake clock (page.clock) drives the timers only in the Chromium run',
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'WebKitWebDriver has no touch input (no "touch" pointer actions) and no touch emulation',
     escapeThenDrag: 'under load its first drag after a name box left with Escape often makes no move (not understood yet)',
@@ -52,7 +50,7 @@ const kMissing = {
 };
 
 // True when this engine can do every feature named; otherwise the test is marked skipped with the reason
-// and false returned, so the case returns at once: `if (!web.supports(t, 'clock')) return;`.
+// and false returned, so the case returns at once: `if (!web.supports(t, 'touch')) return;`.
 export function supports(t, ...features) {
   for (const feature of features) {
     const reason = kMissing[engine][feature];
@@ -65,7 +63,7 @@ export function supports(t, ...features) {
 }
 
 // ---- Inside the page: find elements by a chain of steps, as Playwright's locators do. ----
-// Steps: {css}, {role, name, exact}, {text, exact}, {hasText}, {union: [steps, steps]}. A name or text is a
+// Steps: {css}, {role, name, exact}, {text, exact}, {hasText}, {nth}, {union: [steps, steps]}. A name or text is a
 // string or {re, flags}. Roles come from the role attribute or the element's implicit one; names from
 // aria-labelledby, aria-label, a label, the content (for roles named from it) or the title. Elements out of
 // the accessibility tree (display: none, aria-hidden, visibility hidden) have no role.
@@ -159,6 +157,8 @@ const FIND = String.raw`function (steps) {
         roots = unique(descendants(roots).filter((el) => hit(el) && ![...el.children].some(hit)));
       } else if (step.hasText !== undefined) {
         roots = roots.filter((el) => matches(el.textContent, step.hasText, false));
+      } else if (step.nth !== undefined) {
+        roots = roots[step.nth] ? [roots[step.nth]] : [];
       } else if (step.union) {
         roots = unique(step.union.flatMap((branch) => run(roots, branch)));
       }
@@ -231,6 +231,10 @@ class Locator {
 
   filter({ hasText }) {
     return this.#child({ hasText: pattern(hasText) }, `filter(hasText=${hasText})`);
+  }
+
+  first() {
+    return this.#child({ nth: 0 }, 'first');
   }
 
   or(other) {
@@ -341,7 +345,7 @@ class Page {
   }
 
   get clock() {
-    throw new Error(`${engine}: no fake clock (the case should have asked web.supports(t, 'clock'))`);
+    throw new Error(`${engine}: Playwright's clock is Chromium's: use clock.mjs's installClock`);
   }
 
   #root() {
