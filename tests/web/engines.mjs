@@ -43,7 +43,6 @@ const kMissing = {
   webkit: {
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'WebKitWebDriver has no touch input (no "touch" pointer actions) and no touch emulation',
-    escapeThenDrag: 'under load its first drag after a name box left with Escape often makes no move (not understood yet)',
     once: 'engine-independent: runs once, in the Chromium run',
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
@@ -293,11 +292,27 @@ class Locator {
     return this.#one('const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };');
   }
 
+  // Scrolled until the element is whole inside the viewport and inside every box that clips it (a list
+  // scrolled by its own bar): a number below a list's last shown row lies within the viewport, and a press
+  // at its place would land on whatever is under it.
   async scrollIntoViewIfNeeded() {
-    await this.#one(`const r = el.getBoundingClientRect();
-      if (r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth) {
-        el.scrollIntoView({ block: 'center', inline: 'center' });
-      }`);
+    await this.#one(`const shown = () => {
+        const r = el.getBoundingClientRect();
+        let box = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+        for (let n = el.parentElement; n && n !== document.documentElement; n = n.parentElement) {
+          const s = getComputedStyle(n);
+          if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+          // Its inside, scrollbar and border left out, as drawn (the window may be scaled by a transform).
+          const c = n.getBoundingClientRect();
+          const sx = n.offsetWidth ? c.width / n.offsetWidth : 1;
+          const sy = n.offsetHeight ? c.height / n.offsetHeight : 1;
+          box = { top: Math.max(box.top, c.top + n.clientTop * sy), left: Math.max(box.left, c.left + n.clientLeft * sx),
+            bottom: Math.min(box.bottom, c.top + (n.clientTop + n.clientHeight) * sy),
+            right: Math.min(box.right, c.left + (n.clientLeft + n.clientWidth) * sx) };
+        }
+        return r.top >= box.top - 0.5 && r.left >= box.left - 0.5 && r.bottom <= box.bottom + 0.5 && r.right <= box.right + 0.5;
+      };
+      if (!shown()) el.scrollIntoView({ block: 'center', inline: 'center' });`);
   }
 
   // A click as a hand makes it: the pointer moved onto the element's centre, pressed and let go there.
