@@ -35,7 +35,6 @@ const kMissing = {
   },
   firefox: {
     cdp: 'needs the DevTools protocol (Chromium only)',
-    touch: 'touch drags need touch emulation and the DevTools protocol\'s touch events (Chromium only)',
     keyActivation: 'Firefox\'s WebDriver BiDi keys reach a focused button but never press it (no click from Enter or Space)',
     once: 'engine-independent: runs once, in the Chromium run',
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
@@ -333,8 +332,12 @@ class Locator {
     await this.page.keyboard.type(text);
   }
 
+  // A finger's tap on the element's centre.
   async tap() {
-    throw new Error(`${engine}: no touch input (the case should have asked web.supports(t, 'touch'))`);
+    await this.waitFor({ state: 'visible' });
+    await this.scrollIntoViewIfNeeded();
+    const b = await this.boundingBox();
+    await this.page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
   }
 }
 
@@ -356,6 +359,16 @@ class Page {
       },
       down: () => driver.pointer([{ type: 'pointerDown', button: 0 }]),
       up: () => driver.pointer([{ type: 'pointerUp', button: 0 }]),
+    };
+    // One finger: down, moved, lifted (Firefox's touch pointer actions over WebDriver BiDi).
+    this.touchscreen = {
+      start: (x, y) => driver.touch('start', x, y),
+      move: (x, y) => driver.touch('move', x, y),
+      end: () => driver.touch('end'),
+      tap: async (x, y) => {
+        await driver.touch('start', x, y);
+        await driver.touch('end');
+      },
     };
   }
 
@@ -495,6 +508,11 @@ async function firefoxDriver({ width, height }, errors, foreign) {
         else if (action.type === 'pointerDown') await page.mouse.down();
         else await page.mouse.up();
       }
+    },
+    touch: async (what, x, y) => {
+      if (what === 'start') await page.touchscreen.touchStart(Math.round(x), Math.round(y));
+      else if (what === 'move') await page.touchscreen.touchMove(Math.round(x), Math.round(y));
+      else await page.touchscreen.touchEnd();
     },
     screenshot: async () => Buffer.from(await page.screenshot({ encoding: 'base64' }), 'base64'),
     cookies: () => context.cookies(),
