@@ -23,9 +23,9 @@ if (!engines.includes(engine)) throw new Error(`VELLATRO_WEB_ENGINE=${engine}: o
 
 export const kFirefox = '/usr/bin/firefox-esr';
 
-// Headless Firefox with no sound server never lets an AudioContext run (its resume() never settles), so the
-// page rightly drops every sound there: a case checks its sounds only where the engine can play them.
-export const playsSound = engine !== 'firefox';
+// Every engine plays its sounds here: Firefox, which never lets an AudioContext run without a sound server,
+// has one of its own (startDisplay's null sink).
+export const playsSound = true;
 export const kWebKitDriver = '/usr/bin/WebKitWebDriver';
 
 // What each engine's driver cannot do, and why: a case needing one of them is skipped with this reason.
@@ -35,13 +35,12 @@ const kMissing = {
   },
   firefox: {
     cdp: 'needs the DevTools protocol (Chromium only)',
-    keyActivation: 'Firefox\'s WebDriver BiDi keys reach a focused button but never press it (no click from Enter or Space)',
     once: 'engine-independent: runs once, in the Chromium run',
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
     cdp: 'needs the DevTools protocol (Chromium only)',
-    touch: 'WebKitWebDriver has no touch input (no "touch" pointer actions) and no touch emulation',
+    touch: 'WebKitWebDriver plays "touch" pointer actions as a mouse (pointerType "mouse", no touch events) and has no touch emulation',
     once: 'engine-independent: runs once, in the Chromium run',
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
@@ -359,6 +358,11 @@ class Page {
       },
       down: () => driver.pointer([{ type: 'pointerDown', button: 0 }]),
       up: () => driver.pointer([{ type: 'pointerUp', button: 0 }]),
+      click: async (x, y) => {
+        await this.mouse.move(x, y);
+        await this.mouse.down();
+        await this.mouse.up();
+      },
     };
     // One finger: down, moved, lifted (Firefox's touch pointer actions over WebDriver BiDi).
     this.touchscreen = {
@@ -435,8 +439,8 @@ class Context {
     this.page = page;
   }
 
-  async addInitScript(fn) {
-    await this.driver.addInitScript(`(${fn})();`);
+  async addInitScript(fn, arg) {
+    await this.driver.addInitScript(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)});`);
   }
 
   async cookies() {
@@ -464,11 +468,15 @@ if (engine === 'firefox') {
 
 async function firefoxDriver({ width, height }, errors, foreign) {
   const { default: puppeteer } = await import('puppeteer-core');
+  // A window on our own display, so that real keys reach it.
+  const { env } = await startDisplay();
   firefox ??= puppeteer.launch({
     browser: 'firefox',
     protocol: 'webDriverBiDi',
     executablePath: kFirefox,
-    headless: true,
+    headless: false,
+    env,
+    args: ['--width=2000', '--height=1400'],
     defaultViewport: { width, height },
     extraPrefsFirefox: {
       'browser.shell.checkDefaultBrowser': false,
@@ -480,6 +488,8 @@ async function firefoxDriver({ width, height }, errors, foreign) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width, height });
+  await page.bringToFront();
+  await focusWindow('firefox');
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
@@ -495,13 +505,8 @@ async function firefoxDriver({ width, height }, errors, foreign) {
     // Firefox runs preload scripts in a reload's first, originless document too, where storage throws:
     // they run in the page's own documents only.
     addInitScript: (source) => page.evaluateOnNewDocument(`if (location.protocol !== 'about:' && self.origin !== 'null') { ${source} }`),
-    press: async (keys) => {
-      const key = keys.pop();
-      for (const modifier of keys) await page.keyboard.down(modifier);
-      await page.keyboard.press(key);
-      for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
-    },
-    type: (text, delay) => page.keyboard.type(text, { delay }),
+    press: realKeys.press,
+    type: realKeys.type,
     pointer: async (actions) => {
       for (const action of actions) {
         if (action.type === 'pointerMove') await page.mouse.move(action.x, action.y);
@@ -566,7 +571,7 @@ function track(child) {
 async function startDisplay() {
   if (display) return display;
   const runtime = mkdtempSync(path.join(os.tmpdir(), 'vellatro-webkit-'));
-  const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x1600x24', '-nolisten', 'tcp'],
+  const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x1600x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
   let log = '';
   xvfb.stderr.on('data', (data) => (log += data));
@@ -595,8 +600,84 @@ async function startDisplay() {
       GTK_A11Y: 'none',
     },
   };
+  // A sound server with a sink that plays to nowhere: without one Firefox never lets an AudioContext run.
+  const pulse = track(spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--system=false', '-L', 'module-null-sink sink_name=vsink rate=44100 channels=2 norewinds=1',
+    '-L', `module-native-protocol-unix socket=${runtime}/pulse.socket auth-anonymous=1`, '--log-target=stderr'],
+  { env: display.env, stdio: 'ignore' }));
+  pulse.unref();
+  display.env.PULSE_SERVER = `unix:${runtime}/pulse.socket`;
+  await poll('the sound server', 15_000, () => run('pactl', ['info']).then(() => true, () => false));
+  // A window manager, so that the browser's window takes the keyboard focus real keys go to.
+  const wm = track(spawn('openbox', ['--sm-disable'], { env: display.env, stdio: 'ignore' }));
+  wm.unref();
+  await poll('the window manager', 10_000, async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id'));
+  // A held key repeats after kRepeatDelayMs, then every 1000 / kRepeatsPerSecond ms: slow enough that a key
+  // held for a number of repeats gets that number whatever the machine's load.
+  await run('xset', ['r', 'rate', String(kRepeatDelayMs), String(kRepeatsPerSecond)]);
   return display;
 }
+
+// Runs a program on the display; resolves to what it printed.
+function run(file, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(file, args, { env: display.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (data) => (out += data));
+    child.stderr.on('data', (data) => (err += data));
+    child.once('error', reject);
+    child.once('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`${file} ${args.join(' ')}: ${code}: ${err}`))));
+  });
+}
+
+// ---- Real keys: pressed on the X server's keyboard (xdotool, the XTEST extension) into the browser's
+// window, as a child's keyboard would. A driver's keys are not a keyboard's: Firefox's BiDi keys never press
+// a focused button, and neither driver has the keypad's keys or a held key's repeats. ----
+const kKeysyms = {
+  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
+  PageUp: 'Prior', PageDown: 'Next', Enter: 'Return', Escape: 'Escape', Tab: 'Tab', Backspace: 'BackSpace',
+  Delete: 'Delete', ' ': 'space', Space: 'space', Shift: 'Shift_L', Control: 'Control_L', Alt: 'Alt_L',
+  Meta: 'Super_L', F4: 'F4',
+};
+// The keypad's own keys, Num Lock off (Xvfb starts with it off): the same keys, told by their place.
+const kKeypad = {
+  ArrowUp: 'KP_Up', ArrowDown: 'KP_Down', ArrowLeft: 'KP_Left', ArrowRight: 'KP_Right', Home: 'KP_Home',
+  End: 'KP_End', PageUp: 'KP_Prior', PageDown: 'KP_Next', Enter: 'KP_Enter',
+};
+const keysym = (key) => kKeysyms[key] ?? key;
+
+// The browser's window, found by its class, raised and given the focus when the page is opened.
+async function focusWindow(windowClass) {
+  const ids = await poll(`a ${windowClass} window`, 20_000, async () =>
+    (await run('xdotool', ['search', '--onlyvisible', '--class', windowClass]).catch(() => '')).trim().split('\n').filter(Boolean));
+  const id = ids.at(-1);
+  await run('xdotool', ['windowactivate', '--sync', id]).catch(() => run('xdotool', ['windowfocus', '--sync', id]));
+  return id;
+}
+
+const kRepeatDelayMs = 300;
+const kRepeatsPerSecond = 2;
+
+// keys: modifiers first, the key last ("Shift", "Tab"). repeats: how many times the X server repeats the
+// key's press before it is let go (held half an interval past the last repeat).
+export const realKeys = {
+  press: async (keys, { keypad = false, repeats = 0 } = {}) => {
+    const modifiers = keys.slice(0, -1).map(keysym);
+    const key = keys.at(-1);
+    const sym = keypad ? kKeypad[key] : keysym(key);
+    const args = [];
+    for (const m of modifiers) args.push('keydown', m);
+    args.push('keydown', sym);
+    if (repeats > 0) args.push('sleep', String((kRepeatDelayMs + (repeats - 0.5) * (1000 / kRepeatsPerSecond)) / 1000));
+    args.push('keyup', sym);
+    for (const m of modifiers.reverse()) args.push('keyup', m);
+    await run('xdotool', args);
+  },
+  type: async (text, delay) => {
+    await run('xdotool', ['type', '--delay', String(Math.max(delay, 12)), '--', text]);
+  },
+};
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -638,7 +719,7 @@ async function startWebKit() {
   })).catch((error) => {
     throw new Error(`${error.message}: ${serviceLog}`);
   });
-  const { Builder, Key, Origin, Button } = await import('selenium-webdriver');
+  const { Builder, Origin, Button } = await import('selenium-webdriver');
   let driver;
   try {
     driver = await new Builder()
@@ -652,24 +733,18 @@ async function startWebKit() {
     service.kill();
     throw new Error(`WebKitWebDriver made no session: ${error.message}: ${serviceLog}`);
   }
-  return { driver, service, Key, Origin, Button };
+  return { driver, service, Origin, Button };
 }
 
 async function webkitDriver({ width, height }, errors, foreign, initScripts) {
   webkit ??= startWebKit();
-  const { driver, Key, Origin, Button } = await webkit;
+  const { driver, Origin, Button } = await webkit;
   // The window sized so that its viewport is the one asked for (the window has a toolbar above it).
   await driver.manage().window().setRect({ x: 0, y: 0, width, height });
   const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]');
   await driver.manage().window().setRect({ x: 0, y: 0, width: width + (width - innerWidth), height: height + (height - innerHeight) });
+  await focusWindow('MiniBrowser');
 
-  const kKeys = {
-    Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, Backspace: Key.BACK_SPACE, Delete: Key.DELETE,
-    Home: Key.HOME, End: Key.END, PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, ArrowUp: Key.ARROW_UP,
-    ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT, Alt: Key.ALT,
-    Control: Key.CONTROL, Shift: Key.SHIFT, Meta: Key.META, Space: ' ',
-  };
-  const key = (name) => kKeys[name] ?? name;
   // Every script also drains what the page logged since the last one: its errors and any address it
   // fetched from another host (WebDriver classic has no events to tell them as they happen). The answer
   // comes as JSON text, so that an object keeps its keys' order (WebKitWebDriver's own answer sorts them).
@@ -688,19 +763,8 @@ async function webkitDriver({ width, height }, errors, foreign, initScripts) {
     goto: (url) => driver.get(url),
     evaluate,
     addInitScript: async (source) => initScripts.push(source),
-    press: async (keys) => {
-      let actions = driver.actions({ async: true });
-      for (const modifier of keys.slice(0, -1)) actions = actions.keyDown(key(modifier));
-      actions = actions.keyDown(key(keys.at(-1))).keyUp(key(keys.at(-1)));
-      for (const modifier of keys.slice(0, -1).reverse()) actions = actions.keyUp(key(modifier));
-      await actions.perform();
-    },
-    type: async (text, delay) => {
-      for (const character of text) {
-        await driver.actions({ async: true }).keyDown(character).keyUp(character).perform();
-        if (delay) await sleep(delay);
-      }
-    },
+    press: realKeys.press,
+    type: realKeys.type,
     pointer: async (actions) => {
       let chain = driver.actions({ async: true });
       for (const action of actions) {
@@ -755,6 +819,12 @@ export async function openOther(t, contextOptions = {}, initScripts = []) {
     : await webkitDriver(viewport, errors, foreign, initScripts);
   const page = new Page(driver);
   const context = new Context(driver, page);
+  // Neither driver sets a user agent: the page is told it, before its own scripts, where it reads it.
+  if (contextOptions.userAgent) {
+    await context.addInitScript((agent) => {
+      Object.defineProperty(Navigator.prototype, 'userAgent', { configurable: true, get: () => agent });
+    }, contextOptions.userAgent);
+  }
   t.after(async () => {
     await driver.close().catch(() => {});
   });
