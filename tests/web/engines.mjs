@@ -39,6 +39,7 @@ const kMissing = {
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
+    fileInit: 'WebDriver classic runs no script before a page\'s own, and a file:// page is no HTML our server can add one to',
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'WebKitWebDriver plays "touch" pointer actions as a mouse (pointerType "mouse", no touch events) and has no touch emulation',
     once: 'engine-independent: runs once, in the Chromium run',
@@ -503,8 +504,9 @@ async function firefoxDriver({ width, height }, errors, foreign) {
     goto: (url) => page.goto(url, { waitUntil: 'load' }),
     evaluate: (fn, arg) => page.evaluate(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})`),
     // Firefox runs preload scripts in a reload's first, originless document too, where storage throws:
-    // they run in the page's own documents only.
-    addInitScript: (source) => page.evaluateOnNewDocument(`if (location.protocol !== 'about:' && self.origin !== 'null') { ${source} }`),
+    // they run in the page's own documents only (a file's origin is "null" too).
+    addInitScript: (source) => page.evaluateOnNewDocument(
+      `if (location.protocol !== 'about:' && (self.origin !== 'null' || location.protocol === 'file:')) { ${source} }`),
     press: realKeys.press,
     type: realKeys.type,
     pointer: async (actions) => {
