@@ -39,6 +39,7 @@ const kMissing = {
     playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
+    tabs: 'WebDriver classic drives one window of a session at a time, and two tabs must play at once',
     fileInit: 'WebDriver classic runs no script before a page\'s own, and a file:// page is no HTML our server can add one to',
     cdp: 'needs the DevTools protocol (Chromium only)',
     touch: 'WebKitWebDriver plays "touch" pointer actions as a mouse (pointerType "mouse", no touch events) and has no touch emulation',
@@ -409,6 +410,10 @@ class Page {
     return poll(`${String(fn).slice(0, 80)}`, timeout, () => this.driver.evaluate(String(fn), arg));
   }
 
+  async bringToFront() {
+    await this.driver.front?.();
+  }
+
   async waitForTimeout(ms) {
     await sleep(ms);
   }
@@ -448,8 +453,10 @@ class Context {
     return this.driver.cookies();
   }
 
+  // Another page of the context (Firefox: a tab beside the first; WebKit's session has one window).
   async newPage() {
-    throw new Error(`${engine}: one page a test (the case should have asked web.supports(t, 'cdp'))`);
+    if (!this.driver.newTab) throw new Error(`${engine}: one page a test (the case should have asked web.supports(t, 'tabs'))`);
+    return new Page(await this.driver.newTab());
   }
 
   setDefaultTimeout(ms) {
@@ -483,12 +490,22 @@ async function firefoxDriver({ width, height }, errors, foreign) {
       'browser.shell.checkDefaultBrowser': false,
       'app.update.enabled': false,
       'datareporting.policy.dataSubmissionEnabled': false,
+      // A school server's name, which resolves to this computer (the server listens on 127.0.0.1 only).
+      'network.dns.localDomains': 'scuola.test',
     },
   });
   const browser = await firefox;
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  return firefoxTab(browser, context, { width, height }, errors, foreign, []);
+}
+
+// A tab of the context; its scripts, the context's, run in every document of each of its tabs.
+async function firefoxTab(browser, context, { width, height }, errors, foreign, scripts, options) {
+  const page = await context.newPage(options);
   await page.setViewport({ width, height });
+  const preload = (source) => page.evaluateOnNewDocument(
+    `if (location.protocol !== 'about:' && (self.origin !== 'null' || location.protocol === 'file:')) { ${source} }`);
+  for (const source of scripts) await preload(source);
   await page.bringToFront();
   await focusWindow('firefox');
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -505,8 +522,18 @@ async function firefoxDriver({ width, height }, errors, foreign) {
     evaluate: (fn, arg) => page.evaluate(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})`),
     // Firefox runs preload scripts in a reload's first, originless document too, where storage throws:
     // they run in the page's own documents only (a file's origin is "null" too).
-    addInitScript: (source) => page.evaluateOnNewDocument(
-      `if (location.protocol !== 'about:' && (self.origin !== 'null' || location.protocol === 'file:')) { ${source} }`),
+    addInitScript: async (source) => {
+      scripts.push(source);
+      await preload(source);
+    },
+    // Another page of the same context (same storage), its errors kept with this one's: in a window of its
+    // own, as Chromium's headless pages are, so that neither is a hidden tab whose timers are held back.
+    newTab: () => firefoxTab(browser, context, { width, height }, errors, foreign, scripts, { type: 'window' }),
+    // Raised and given the keyboard: Firefox asks the window manager to activate its window.
+    front: async () => {
+      await page.bringToFront();
+      await poll('the page to have the focus', 10_000, () => page.evaluate('document.hasFocus()'));
+    },
     press: realKeys.press,
     type: realKeys.type,
     pointer: async (actions) => {
