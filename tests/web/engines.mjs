@@ -402,6 +402,10 @@ class Page {
     await this.driver.goto(url);
   }
 
+  async reload() {
+    await this.driver.reload();
+  }
+
   async evaluate(fn, arg) {
     return this.driver.evaluate(String(fn), arg);
   }
@@ -519,6 +523,7 @@ async function firefoxTab(browser, context, { width, height }, errors, foreign, 
   return {
     browser,
     goto: (url) => page.goto(url, { waitUntil: 'load' }),
+    reload: () => page.reload({ waitUntil: 'load' }),
     evaluate: (fn, arg) => page.evaluate(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})`),
     // Firefox runs preload scripts in a reload's first, originless document too, where storage throws:
     // they run in the page's own documents only (a file's origin is "null" too).
@@ -790,6 +795,7 @@ async function webkitDriver({ width, height }, errors, foreign, initScripts) {
   return {
     driver,
     goto: (url) => driver.get(url),
+    reload: () => driver.navigate().refresh(),
     evaluate,
     addInitScript: async (source) => initScripts.push(source),
     press: realKeys.press,

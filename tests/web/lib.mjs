@@ -59,6 +59,14 @@ export async function pageUrl(t) {
   return server.url;
 }
 
+// A folder of the test's own served from 127.0.0.1 until the test ends (for WebKit with the test's init
+// scripts in its HTML, as pageUrl's).
+export async function serveFolder(t, folder) {
+  const server = await serve(folder, 0, engine === 'webkit' ? { head: () => injectedHead(initScriptsOf(t)) } : {});
+  t.after(() => server.close());
+  return server;
+}
+
 // The game's own texts.
 export const texts = {
   appTitle: 'Vellatro',
