@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The same cases in Firefox and WebKit: a small page object with the part of Playwright's API the cases use
-// (locators found by role and accessible name, text and CSS; clicks and drags as real pointer input; keys;
-// the page's own scripts run inside it; a picture), over two drivers:
+// (locators found by role and accessible name, text and CSS; clicks and drags as real pointer input; keys on
+// the X server's keyboard; the page's own scripts run inside it; a picture), over two drivers:
 // - Debian's firefox-esr over WebDriver BiDi, through puppeteer-core;
-// - Debian's WebKitGTK MiniBrowser through WebKitWebDriver, a classic WebDriver client (selenium-webdriver),
-//   the browser on an Xvfb display this module starts itself and stops when the test process ends.
+// - Debian's WebKitGTK MiniBrowser through WebKitWebDriver, a classic WebDriver client (selenium-webdriver);
+// both browsers in windows on a desktop this module starts itself (Xvfb, openbox, PulseAudio) and stops when
+// the test process ends.
 // Every lookup runs inside the page (one script, FIND below, that computes roles and names as the ARIA rules
 // give them for what the page uses), so an engine is found wanting only in what its driver cannot do: those
 // features are listed in kMissing, and a case that needs one is reported skipped with the reason.
@@ -29,22 +30,22 @@ export const playsSound = true;
 export const kWebKitDriver = '/usr/bin/WebKitWebDriver';
 
 // What each engine's driver cannot do, and why: a case needing one of them is skipped with this reason.
+const kCdp = 'a key whose letter and place disagree (Option+X typing "≈") is pressed only through the DevTools ' +
+  'protocol\'s key events (Chromium\'s); a driver\'s keys and the X keyboard here type the letter of the place';
 const kMissing = {
   chromium: {
     once: null,
   },
   firefox: {
-    cdp: 'needs the DevTools protocol (Chromium only)',
+    cdp: kCdp,
     once: 'engine-independent: runs once, in the Chromium run',
-    playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
     tabs: 'WebDriver classic drives one window of a session at a time, and two tabs must play at once',
     fileInit: 'WebDriver classic runs no script before a page\'s own, and a file:// page is no HTML our server can add one to',
-    cdp: 'needs the DevTools protocol (Chromium only)',
+    cdp: kCdp,
     touch: 'WebKitWebDriver plays "touch" pointer actions as a mouse (pointerType "mouse", no touch events) and has no touch emulation',
     once: 'engine-independent: runs once, in the Chromium run',
-    playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
 };
 
