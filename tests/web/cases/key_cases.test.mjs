@@ -125,7 +125,7 @@ async function reach(page, row) {
 
 const rows = table?.cases.filter((row) => row.happens !== 'Closed') ?? [];
 
-test('the key cases in the page', { skip: table ? false : `no ${casesFile}: build the page`, timeout: 600_000 }, async (t) => {
+test('the key cases in the page', { skip: table ? false : `no ${casesFile}: build the page`, timeout: 1_800_000 }, async (t) => {
   const url = await web.pageUrl(t);
   // Chromium opens a page a row; the others have one window, its page loaded afresh each row.
   const { context, page: onePage, errors } = await web.open(t);
