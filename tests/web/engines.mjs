@@ -41,6 +41,7 @@ const kMissing = {
     once: 'engine-independent: runs once, in the Chromium run',
   },
   webkit: {
+    storageManager: 'WebKitGTK\'s MiniBrowser has no navigator.storage (no StorageManager) to ask',
     tabs: 'WebDriver classic drives one window of a session at a time, and two tabs must play at once',
     fileInit: 'WebDriver classic runs no script before a page\'s own, and a file:// page is no HTML our server can add one to',
     cdp: kCdp,

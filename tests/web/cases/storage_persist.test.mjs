@@ -16,6 +16,7 @@ const browsers = [
 for (const { name, options, asked, noStorage } of browsers) {
   test(`${name}: the game starts and its storage is asked to last ${asked} time(s)`, { timeout: 60_000 },
     async (t) => {
+      if (!noStorage && !web.supports(t, 'storageManager')) return;
       const url = await web.pageUrl(t);
       const { context, page, errors } = await web.open(t, options);
       await context.addInitScript((remove) => {
