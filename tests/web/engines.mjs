@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The same cases in Firefox and WebKit: a small page object with the part of Playwright's API the cases use
-// (locators found by role and accessible name, text and CSS; clicks and drags as real pointer input; keys;
-// the page's own scripts run inside it; a picture), over two drivers:
+// (locators found by role and accessible name, text and CSS; clicks and drags as real pointer input; keys on
+// the X server's keyboard; the page's own scripts run inside it; a picture), over two drivers:
 // - Debian's firefox-esr over WebDriver BiDi, through puppeteer-core;
-// - Debian's WebKitGTK MiniBrowser through WebKitWebDriver, a classic WebDriver client (selenium-webdriver),
-//   the browser on an Xvfb display this module starts itself and stops when the test process ends.
+// - Debian's WebKitGTK MiniBrowser through WebKitWebDriver, a classic WebDriver client (selenium-webdriver);
+// both browsers in windows on a desktop this module starts itself (Xvfb, openbox, PulseAudio) and stops when
+// the test process ends.
 // Every lookup runs inside the page (one script, FIND below, that computes roles and names as the ARIA rules
 // give them for what the page uses), so an engine is found wanting only in what its driver cannot do: those
 // features are listed in kMissing, and a case that needs one is reported skipped with the reason.
@@ -23,36 +24,34 @@ if (!engines.includes(engine)) throw new Error(`VELLATRO_WEB_ENGINE=${engine}: o
 
 export const kFirefox = '/usr/bin/firefox-esr';
 
-// Headless Firefox with no sound server never lets an AudioContext run (its resume() never settles), so the
-// page rightly drops every sound there: a case checks its sounds only where the engine can play them.
-export const playsSound = engine !== 'firefox';
+// Every engine plays its sounds here: Firefox, which never lets an AudioContext run without a sound server,
+// has one of its own (startDisplay's null sink).
+export const playsSound = true;
 export const kWebKitDriver = '/usr/bin/WebKitWebDriver';
 
 // What each engine's driver cannot do, and why: a case needing one of them is skipped with this reason.
+const kCdp = 'a key whose letter and place disagree (Option+X typing "≈") is pressed only through the DevTools ' +
+  'protocol\'s key events (Chromium\'s); a driver\'s keys and the X keyboard here type the letter of the place';
 const kMissing = {
   chromium: {
     once: null,
   },
   firefox: {
-    clock: 'Playwright\'s fake clock (page.clock) drives the timers only in the Chromium run',
-    cdp: 'needs the DevTools protocol (Chromium only)',
-    touch: 'touch drags need touch emulation and the DevTools protocol\'s touch events (Chromium only)',
-    keyActivation: 'Firefox\'s WebDriver BiDi keys reach a focused button but never press it (no click from Enter or Space)',
+    cdp: kCdp,
     once: 'engine-independent: runs once, in the Chromium run',
-    playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
   webkit: {
-    clock: 'Playwright\'s fake clock (page.clock) drives the timers only in the Chromium run',
-    cdp: 'needs the DevTools protocol (Chromium only)',
-    touch: 'WebKitWebDriver has no touch input (no "touch" pointer actions) and no touch emulation',
-    escapeThenDrag: 'under load its first drag after a name box left with Escape often makes no move (not understood yet)',
+    storageManager: 'WebKitGTK\'s MiniBrowser has no navigator.storage (no StorageManager) to ask',
+    tabs: 'WebDriver classic drives one window of a session at a time, and two tabs must play at once',
+    fileInit: 'WebDriver classic runs no script before a page\'s own, and a file:// page is no HTML our server can add one to',
+    cdp: kCdp,
+    touch: 'WebKitWebDriver plays "touch" pointer actions as a mouse (pointerType "mouse", no touch events) and has no touch emulation',
     once: 'engine-independent: runs once, in the Chromium run',
-    playwright: 'written against Playwright\'s own API beyond this layer (its own browser launch, context options or init scripts before any page)',
   },
 };
 
 // True when this engine can do every feature named; otherwise the test is marked skipped with the reason
-// and false returned, so the case returns at once: `if (!web.supports(t, 'clock')) return;`.
+// and false returned, so the case returns at once: `if (!web.supports(t, 'touch')) return;`.
 export function supports(t, ...features) {
   for (const feature of features) {
     const reason = kMissing[engine][feature];
@@ -65,7 +64,7 @@ export function supports(t, ...features) {
 }
 
 // ---- Inside the page: find elements by a chain of steps, as Playwright's locators do. ----
-// Steps: {css}, {role, name, exact}, {text, exact}, {hasText}, {union: [steps, steps]}. A name or text is a
+// Steps: {css}, {role, name, exact}, {text, exact}, {hasText}, {nth}, {union: [steps, steps]}. A name or text is a
 // string or {re, flags}. Roles come from the role attribute or the element's implicit one; names from
 // aria-labelledby, aria-label, a label, the content (for roles named from it) or the title. Elements out of
 // the accessibility tree (display: none, aria-hidden, visibility hidden) have no role.
@@ -159,6 +158,8 @@ const FIND = String.raw`function (steps) {
         roots = unique(descendants(roots).filter((el) => hit(el) && ![...el.children].some(hit)));
       } else if (step.hasText !== undefined) {
         roots = roots.filter((el) => matches(el.textContent, step.hasText, false));
+      } else if (step.nth !== undefined) {
+        roots = roots[step.nth] ? [roots[step.nth]] : [];
       } else if (step.union) {
         roots = unique(step.union.flatMap((branch) => run(roots, branch)));
       }
@@ -233,6 +234,10 @@ class Locator {
     return this.#child({ hasText: pattern(hasText) }, `filter(hasText=${hasText})`);
   }
 
+  first() {
+    return this.#child({ nth: 0 }, 'first');
+  }
+
   or(other) {
     return new Locator(this.page, [{ union: [this.steps, other.steps] }], `(${this.description}) or (${other.description})`);
   }
@@ -289,11 +294,27 @@ class Locator {
     return this.#one('const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };');
   }
 
+  // Scrolled until the element is whole inside the viewport and inside every box that clips it (a list
+  // scrolled by its own bar): a number below a list's last shown row lies within the viewport, and a press
+  // at its place would land on whatever is under it.
   async scrollIntoViewIfNeeded() {
-    await this.#one(`const r = el.getBoundingClientRect();
-      if (r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth) {
-        el.scrollIntoView({ block: 'center', inline: 'center' });
-      }`);
+    await this.#one(`const shown = () => {
+        const r = el.getBoundingClientRect();
+        let box = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+        for (let n = el.parentElement; n && n !== document.documentElement; n = n.parentElement) {
+          const s = getComputedStyle(n);
+          if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+          // Its inside, scrollbar and border left out, as drawn (the window may be scaled by a transform).
+          const c = n.getBoundingClientRect();
+          const sx = n.offsetWidth ? c.width / n.offsetWidth : 1;
+          const sy = n.offsetHeight ? c.height / n.offsetHeight : 1;
+          box = { top: Math.max(box.top, c.top + n.clientTop * sy), left: Math.max(box.left, c.left + n.clientLeft * sx),
+            bottom: Math.min(box.bottom, c.top + (n.clientTop + n.clientHeight) * sy),
+            right: Math.min(box.right, c.left + (n.clientLeft + n.clientWidth) * sx) };
+        }
+        return r.top >= box.top - 0.5 && r.left >= box.left - 0.5 && r.bottom <= box.bottom + 0.5 && r.right <= box.right + 0.5;
+      };
+      if (!shown()) el.scrollIntoView({ block: 'center', inline: 'center' });`);
   }
 
   // A click as a hand makes it: the pointer moved onto the element's centre, pressed and let go there.
@@ -314,8 +335,12 @@ class Locator {
     await this.page.keyboard.type(text);
   }
 
+  // A finger's tap on the element's centre.
   async tap() {
-    throw new Error(`${engine}: no touch input (the case should have asked web.supports(t, 'touch'))`);
+    await this.waitFor({ state: 'visible' });
+    await this.scrollIntoViewIfNeeded();
+    const b = await this.boundingBox();
+    await this.page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
   }
 }
 
@@ -337,11 +362,26 @@ class Page {
       },
       down: () => driver.pointer([{ type: 'pointerDown', button: 0 }]),
       up: () => driver.pointer([{ type: 'pointerUp', button: 0 }]),
+      click: async (x, y) => {
+        await this.mouse.move(x, y);
+        await this.mouse.down();
+        await this.mouse.up();
+      },
+    };
+    // One finger: down, moved, lifted (Firefox's touch pointer actions over WebDriver BiDi).
+    this.touchscreen = {
+      start: (x, y) => driver.touch('start', x, y),
+      move: (x, y) => driver.touch('move', x, y),
+      end: () => driver.touch('end'),
+      tap: async (x, y) => {
+        await driver.touch('start', x, y);
+        await driver.touch('end');
+      },
     };
   }
 
   get clock() {
-    throw new Error(`${engine}: no fake clock (the case should have asked web.supports(t, 'clock'))`);
+    throw new Error(`${engine}: Playwright's clock is Chromium's: use clock.mjs's installClock`);
   }
 
   #root() {
@@ -364,12 +404,20 @@ class Page {
     await this.driver.goto(url);
   }
 
+  async reload() {
+    await this.driver.reload();
+  }
+
   async evaluate(fn, arg) {
     return this.driver.evaluate(String(fn), arg);
   }
 
   async waitForFunction(fn, arg, { timeout = this.timeout } = {}) {
     return poll(`${String(fn).slice(0, 80)}`, timeout, () => this.driver.evaluate(String(fn), arg));
+  }
+
+  async bringToFront() {
+    await this.driver.front?.();
   }
 
   async waitForTimeout(ms) {
@@ -403,16 +451,18 @@ class Context {
     this.page = page;
   }
 
-  async addInitScript(fn) {
-    await this.driver.addInitScript(`(${fn})();`);
+  async addInitScript(fn, arg) {
+    await this.driver.addInitScript(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)});`);
   }
 
   async cookies() {
     return this.driver.cookies();
   }
 
+  // Another page of the context (Firefox: a tab beside the first; WebKit's session has one window).
   async newPage() {
-    throw new Error(`${engine}: one page a test (the case should have asked web.supports(t, 'cdp'))`);
+    if (!this.driver.newTab) throw new Error(`${engine}: one page a test (the case should have asked web.supports(t, 'tabs'))`);
+    return new Page(await this.driver.newTab());
   }
 
   setDefaultTimeout(ms) {
@@ -432,22 +482,38 @@ if (engine === 'firefox') {
 
 async function firefoxDriver({ width, height }, errors, foreign) {
   const { default: puppeteer } = await import('puppeteer-core');
+  // A window on our own display, so that real keys reach it.
+  const { env } = await startDisplay();
   firefox ??= puppeteer.launch({
     browser: 'firefox',
     protocol: 'webDriverBiDi',
     executablePath: kFirefox,
-    headless: true,
+    headless: false,
+    env,
+    args: ['--width=2000', '--height=1400'],
     defaultViewport: { width, height },
     extraPrefsFirefox: {
       'browser.shell.checkDefaultBrowser': false,
       'app.update.enabled': false,
       'datareporting.policy.dataSubmissionEnabled': false,
+      // A school server's name, which resolves to this computer (the server listens on 127.0.0.1 only).
+      'network.dns.localDomains': 'scuola.test',
     },
   });
   const browser = await firefox;
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  return firefoxTab(browser, context, { width, height }, errors, foreign, []);
+}
+
+// A tab of the context; its scripts, the context's, run in every document of each of its tabs.
+async function firefoxTab(browser, context, { width, height }, errors, foreign, scripts, options) {
+  const page = await context.newPage(options);
   await page.setViewport({ width, height });
+  const preload = (source) => page.evaluateOnNewDocument(
+    `if (location.protocol !== 'about:' && (self.origin !== 'null' || location.protocol === 'file:')) { ${source} }`);
+  for (const source of scripts) await preload(source);
+  await page.bringToFront();
+  await focusWindow('firefox');
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
@@ -459,23 +525,35 @@ async function firefoxDriver({ width, height }, errors, foreign) {
   return {
     browser,
     goto: (url) => page.goto(url, { waitUntil: 'load' }),
+    reload: () => page.reload({ waitUntil: 'load' }),
     evaluate: (fn, arg) => page.evaluate(`(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})`),
     // Firefox runs preload scripts in a reload's first, originless document too, where storage throws:
-    // they run in the page's own documents only.
-    addInitScript: (source) => page.evaluateOnNewDocument(`if (location.protocol !== 'about:' && self.origin !== 'null') { ${source} }`),
-    press: async (keys) => {
-      const key = keys.pop();
-      for (const modifier of keys) await page.keyboard.down(modifier);
-      await page.keyboard.press(key);
-      for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
+    // they run in the page's own documents only (a file's origin is "null" too).
+    addInitScript: async (source) => {
+      scripts.push(source);
+      await preload(source);
     },
-    type: (text, delay) => page.keyboard.type(text, { delay }),
+    // Another page of the same context (same storage), its errors kept with this one's: in a window of its
+    // own, as Chromium's headless pages are, so that neither is a hidden tab whose timers are held back.
+    newTab: () => firefoxTab(browser, context, { width, height }, errors, foreign, scripts, { type: 'window' }),
+    // Raised and given the keyboard: Firefox asks the window manager to activate its window.
+    front: async () => {
+      await page.bringToFront();
+      await poll('the page to have the focus', 10_000, () => page.evaluate('document.hasFocus()'));
+    },
+    press: realKeys.press,
+    type: realKeys.type,
     pointer: async (actions) => {
       for (const action of actions) {
         if (action.type === 'pointerMove') await page.mouse.move(action.x, action.y);
         else if (action.type === 'pointerDown') await page.mouse.down();
         else await page.mouse.up();
       }
+    },
+    touch: async (what, x, y) => {
+      if (what === 'start') await page.touchscreen.touchStart(Math.round(x), Math.round(y));
+      else if (what === 'move') await page.touchscreen.touchMove(Math.round(x), Math.round(y));
+      else await page.touchscreen.touchEnd();
     },
     screenshot: async () => Buffer.from(await page.screenshot({ encoding: 'base64' }), 'base64'),
     cookies: () => context.cookies(),
@@ -529,7 +607,7 @@ function track(child) {
 async function startDisplay() {
   if (display) return display;
   const runtime = mkdtempSync(path.join(os.tmpdir(), 'vellatro-webkit-'));
-  const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x1600x24', '-nolisten', 'tcp'],
+  const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x1600x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
   let log = '';
   xvfb.stderr.on('data', (data) => (log += data));
@@ -558,8 +636,84 @@ async function startDisplay() {
       GTK_A11Y: 'none',
     },
   };
+  // A sound server with a sink that plays to nowhere: without one Firefox never lets an AudioContext run.
+  const pulse = track(spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--system=false', '-L', 'module-null-sink sink_name=vsink rate=44100 channels=2 norewinds=1',
+    '-L', `module-native-protocol-unix socket=${runtime}/pulse.socket auth-anonymous=1`, '--log-target=stderr'],
+  { env: display.env, stdio: 'ignore' }));
+  pulse.unref();
+  display.env.PULSE_SERVER = `unix:${runtime}/pulse.socket`;
+  await poll('the sound server', 15_000, () => run('pactl', ['info']).then(() => true, () => false));
+  // A window manager, so that the browser's window takes the keyboard focus real keys go to.
+  const wm = track(spawn('openbox', ['--sm-disable'], { env: display.env, stdio: 'ignore' }));
+  wm.unref();
+  await poll('the window manager', 10_000, async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id'));
+  // A held key repeats after kRepeatDelayMs, then every 1000 / kRepeatsPerSecond ms: slow enough that a key
+  // held for a number of repeats gets that number whatever the machine's load.
+  await run('xset', ['r', 'rate', String(kRepeatDelayMs), String(kRepeatsPerSecond)]);
   return display;
 }
+
+// Runs a program on the display; resolves to what it printed.
+function run(file, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(file, args, { env: display.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (data) => (out += data));
+    child.stderr.on('data', (data) => (err += data));
+    child.once('error', reject);
+    child.once('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`${file} ${args.join(' ')}: ${code}: ${err}`))));
+  });
+}
+
+// ---- Real keys: pressed on the X server's keyboard (xdotool, the XTEST extension) into the browser's
+// window, as a child's keyboard would. A driver's keys are not a keyboard's: Firefox's BiDi keys never press
+// a focused button, and neither driver has the keypad's keys or a held key's repeats. ----
+const kKeysyms = {
+  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
+  PageUp: 'Prior', PageDown: 'Next', Enter: 'Return', Escape: 'Escape', Tab: 'Tab', Backspace: 'BackSpace',
+  Delete: 'Delete', ' ': 'space', Space: 'space', Shift: 'Shift_L', Control: 'Control_L', Alt: 'Alt_L',
+  Meta: 'Super_L', F4: 'F4',
+};
+// The keypad's own keys, Num Lock off (Xvfb starts with it off): the same keys, told by their place.
+const kKeypad = {
+  ArrowUp: 'KP_Up', ArrowDown: 'KP_Down', ArrowLeft: 'KP_Left', ArrowRight: 'KP_Right', Home: 'KP_Home',
+  End: 'KP_End', PageUp: 'KP_Prior', PageDown: 'KP_Next', Enter: 'KP_Enter',
+};
+const keysym = (key) => kKeysyms[key] ?? key;
+
+// The browser's window, found by its class, raised and given the focus when the page is opened.
+async function focusWindow(windowClass) {
+  const ids = await poll(`a ${windowClass} window`, 20_000, async () =>
+    (await run('xdotool', ['search', '--onlyvisible', '--class', windowClass]).catch(() => '')).trim().split('\n').filter(Boolean));
+  const id = ids.at(-1);
+  await run('xdotool', ['windowactivate', '--sync', id]).catch(() => run('xdotool', ['windowfocus', '--sync', id]));
+  return id;
+}
+
+const kRepeatDelayMs = 300;
+const kRepeatsPerSecond = 2;
+
+// keys: modifiers first, the key last ("Shift", "Tab"). repeats: how many times the X server repeats the
+// key's press before it is let go (held half an interval past the last repeat).
+export const realKeys = {
+  press: async (keys, { keypad = false, repeats = 0 } = {}) => {
+    const modifiers = keys.slice(0, -1).map(keysym);
+    const key = keys.at(-1);
+    const sym = keypad ? kKeypad[key] : keysym(key);
+    const args = [];
+    for (const m of modifiers) args.push('keydown', m);
+    args.push('keydown', sym);
+    if (repeats > 0) args.push('sleep', String((kRepeatDelayMs + (repeats - 0.5) * (1000 / kRepeatsPerSecond)) / 1000));
+    args.push('keyup', sym);
+    for (const m of modifiers.reverse()) args.push('keyup', m);
+    await run('xdotool', args);
+  },
+  type: async (text, delay) => {
+    await run('xdotool', ['type', '--delay', String(Math.max(delay, 12)), '--', text]);
+  },
+};
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -601,7 +755,7 @@ async function startWebKit() {
   })).catch((error) => {
     throw new Error(`${error.message}: ${serviceLog}`);
   });
-  const { Builder, Key, Origin, Button } = await import('selenium-webdriver');
+  const { Builder, Origin, Button } = await import('selenium-webdriver');
   let driver;
   try {
     driver = await new Builder()
@@ -615,24 +769,18 @@ async function startWebKit() {
     service.kill();
     throw new Error(`WebKitWebDriver made no session: ${error.message}: ${serviceLog}`);
   }
-  return { driver, service, Key, Origin, Button };
+  return { driver, service, Origin, Button };
 }
 
 async function webkitDriver({ width, height }, errors, foreign, initScripts) {
   webkit ??= startWebKit();
-  const { driver, Key, Origin, Button } = await webkit;
+  const { driver, Origin, Button } = await webkit;
   // The window sized so that its viewport is the one asked for (the window has a toolbar above it).
   await driver.manage().window().setRect({ x: 0, y: 0, width, height });
   const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]');
   await driver.manage().window().setRect({ x: 0, y: 0, width: width + (width - innerWidth), height: height + (height - innerHeight) });
+  await focusWindow('MiniBrowser');
 
-  const kKeys = {
-    Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, Backspace: Key.BACK_SPACE, Delete: Key.DELETE,
-    Home: Key.HOME, End: Key.END, PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, ArrowUp: Key.ARROW_UP,
-    ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT, Alt: Key.ALT,
-    Control: Key.CONTROL, Shift: Key.SHIFT, Meta: Key.META, Space: ' ',
-  };
-  const key = (name) => kKeys[name] ?? name;
   // Every script also drains what the page logged since the last one: its errors and any address it
   // fetched from another host (WebDriver classic has no events to tell them as they happen). The answer
   // comes as JSON text, so that an object keeps its keys' order (WebKitWebDriver's own answer sorts them).
@@ -649,21 +797,11 @@ async function webkitDriver({ width, height }, errors, foreign, initScripts) {
   return {
     driver,
     goto: (url) => driver.get(url),
+    reload: () => driver.navigate().refresh(),
     evaluate,
     addInitScript: async (source) => initScripts.push(source),
-    press: async (keys) => {
-      let actions = driver.actions({ async: true });
-      for (const modifier of keys.slice(0, -1)) actions = actions.keyDown(key(modifier));
-      actions = actions.keyDown(key(keys.at(-1))).keyUp(key(keys.at(-1)));
-      for (const modifier of keys.slice(0, -1).reverse()) actions = actions.keyUp(key(modifier));
-      await actions.perform();
-    },
-    type: async (text, delay) => {
-      for (const character of text) {
-        await driver.actions({ async: true }).keyDown(character).keyUp(character).perform();
-        if (delay) await sleep(delay);
-      }
-    },
+    press: realKeys.press,
+    type: realKeys.type,
     pointer: async (actions) => {
       let chain = driver.actions({ async: true });
       for (const action of actions) {
@@ -718,6 +856,12 @@ export async function openOther(t, contextOptions = {}, initScripts = []) {
     : await webkitDriver(viewport, errors, foreign, initScripts);
   const page = new Page(driver);
   const context = new Context(driver, page);
+  // Neither driver sets a user agent: the page is told it, before its own scripts, where it reads it.
+  if (contextOptions.userAgent) {
+    await context.addInitScript((agent) => {
+      Object.defineProperty(Navigator.prototype, 'userAgent', { configurable: true, get: () => agent });
+    }, contextOptions.userAgent);
+  }
   t.after(async () => {
     await driver.close().catch(() => {});
   });

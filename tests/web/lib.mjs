@@ -59,6 +59,14 @@ export async function pageUrl(t) {
   return server.url;
 }
 
+// A folder of the test's own served from 127.0.0.1 until the test ends (for WebKit with the test's init
+// scripts in its HTML, as pageUrl's).
+export async function serveFolder(t, folder) {
+  const server = await serve(folder, 0, engine === 'webkit' ? { head: () => injectedHead(initScriptsOf(t)) } : {});
+  t.after(() => server.close());
+  return server;
+}
+
 // The game's own texts.
 export const texts = {
   appTitle: 'Vellatro',
@@ -286,10 +294,19 @@ export async function dragByMouse(page, from, to) {
   await page.mouse.up();
 }
 
-// A finger's drag through the DevTools protocol: Playwright's touchscreen only taps.
+// A finger's drag: in Chromium through the DevTools protocol (Playwright's touchscreen only taps), elsewhere
+// through the driver's touch pointer actions.
 export async function dragByTouch(page, from, to) {
   const a = await centre(from);
   const b = await centre(to);
+  if (engine !== 'chromium') {
+    await page.touchscreen.start(a.x, a.y);
+    for (let step = 1; step <= 8; step++) {
+      await page.touchscreen.move(a.x + ((b.x - a.x) * step) / 8, a.y + ((b.y - a.y) * step) / 8);
+    }
+    await page.touchscreen.end();
+    return;
+  }
   const session = await page.context().newCDPSession(page);
   const touch = (type, points) => session.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   await touch('touchStart', [{ x: a.x, y: a.y, id: 1, radiusX: 8, radiusY: 8, force: 1 }]);

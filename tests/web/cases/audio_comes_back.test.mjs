@@ -46,7 +46,6 @@ const state = (page) => page.evaluate(() => window.__audio.state);
 for (const { how, gesture } of stops) {
   test(`audio ${how} mid-game: the move then is silent, and after a ${gesture} the next one sounds`,
     { timeout: 90_000 }, async (t) => {
-      if (!web.supports(t, 'playwright')) return;
       const url = await web.pageUrl(t);
       const { context, page, errors } = await web.open(t);
       await web.watchPage(context);
@@ -90,7 +89,6 @@ for (const { how, gesture } of stops) {
 
 // A sound whose wave is still being decoded when its move comes is dropped too: it would come seconds late.
 test('a move while its sound is still decoding is silent, and the next one sounds', { timeout: 90_000 }, async (t) => {
-  if (!web.supports(t, 'playwright')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await web.watchPage(context);

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The clock goes on under an open box: a wrong move's box is left open while the clock runs out (Playwright's
-// clock drives the page's timers, so five minutes pass in a moment); at 00:00:00 the farewell opens over it,
+// The clock goes on under an open box: a wrong move's box is left open while the clock runs out (a fake clock
+// drives the page's timers, so five minutes pass in a moment); at 00:00:00 the farewell opens over it,
 // the wrong move's -3 is never applied, and the record keeps the score from before that move.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { installClock } from '../clock.mjs';
 import * as web from '../lib.mjs';
 
 const { texts } = web;
 
 test('the clock reaches 00:00:00 over an open wrong-move box', { timeout: 120_000 }, async (t) => {
-  if (!web.supports(t, 'clock')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await web.watchPage(context);
-  await page.clock.install();
+  const clock = await installClock(context, page);
   await web.startGame(page, url, 'Ugo');
 
   await web.dragByMouse(page, web.option(web.numbers(page), '300'), web.divisible(page));
@@ -26,7 +26,7 @@ test('the clock reaches 00:00:00 over an open wrong-move box', { timeout: 120_00
   const farewell = web.farewellBox(page);
   const clocks = [];
   for (let minute = 0; minute < 7 && !(await farewell.isVisible()); minute++) {
-    await page.clock.runFor(60_000);
+    await clock.runFor(60_000);
     clocks.push(await web.label(page, 'tempo'));
   }
   assert.ok(clocks.length >= 5, `the clock ran for five minutes: ${clocks.join(' ')}`);
@@ -48,7 +48,7 @@ test('the clock reaches 00:00:00 over an open wrong-move box', { timeout: 120_00
   assert.deepEqual(Object.values(await web.storedRecord(page)), ['1\r\n', 'Ugo\r\n']);
 
   // The program has ended: another five minutes change nothing, and the exit sequence ran once.
-  await page.clock.runFor(300_000);
+  await clock.runFor(300_000);
   const events = await web.pageEvents(page);
   assert.equal(events.filter((e) => e.startsWith('open:Data ')).length, 1, events.join(', '));
   assert.equal(await web.label(page, 'tempo'), '00:00:00');

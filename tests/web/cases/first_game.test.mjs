@@ -37,7 +37,6 @@ const hands = [
 for (const hand of hands) {
   test(`a first game by ${hand.by}`, { timeout: 120_000 }, async (t) => {
     if (hand.by === 'touch' && !web.supports(t, 'touch')) return;
-    if (hand.by === 'keys' && !web.supports(t, 'keyActivation')) return;
     const url = await web.pageUrl(t);
     const { context, page, errors, foreign } = await web.open(t, hand.context);
     await web.watchPage(context);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // While the page is hidden nothing is said; shown again, it says what the desktops say when their window is
 // active again (window/held_announcements.h): the latest line of each kind, the score first, then the time
-// left. Hidden as in hidden_tab.test.mjs (document.hidden and visibilitychange), the clock Playwright's.
+// left. Hidden as in hidden_tab.test.mjs (document.hidden and visibilitychange), the clock a fake one
+// (clock.mjs).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { installClock } from '../clock.mjs';
 import * as web from '../lib.mjs';
 
 
@@ -25,18 +27,17 @@ async function rightMove(page) {
   await page.waitForFunction((n) => document.querySelector('#Lblpunteggio').textContent === String(n), score + 1);
 }
 
-async function toNextMinute(page) {
+async function toNextMinute(page, clock) {
   const left = web.seconds(await web.label(page, 'tempo'));
   const target = (Math.ceil(left / 60) - 1) * 60;
   for (let tick = 0; tick < 61 && web.seconds(await web.label(page, 'tempo')) > target; tick++) {
-    await page.clock.runFor(999);
+    await clock.runFor(999);
   }
   assert.equal(web.seconds(await web.label(page, 'tempo')), target);
 }
 
 test('announcements wait while the page is hidden, the latest of each kind said once shown', { timeout: 120_000 },
   async (t) => {
-    if (!web.supports(t, 'clock')) return;
     const url = await web.pageUrl(t);
     const { context, page, errors } = await web.open(t);
     await context.addInitScript(() => {
@@ -48,13 +49,13 @@ test('announcements wait while the page is hidden, the latest of each kind said 
         }
       }).observe(document, { childList: true, subtree: true });
     });
-    await page.clock.install();
+    const clock = await installClock(context, page);
     await web.startGame(page, url, 'Lia');
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+    await clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     for (const { hidden, said } of rows) {
       const before = await page.evaluate(() => window.__said.length);
       await web.setHidden(page, true);
-      for (const step of hidden) await (step === 'right' ? rightMove(page) : toNextMinute(page));
+      for (const step of hidden) await (step === 'right' ? rightMove(page) : toNextMinute(page, clock));
       assert.deepEqual(await page.evaluate((n) => window.__said.slice(n), before), [], `${hidden}: nothing said hidden`);
       await web.setHidden(page, false);
       assert.deepEqual(await page.evaluate((n) => window.__said.slice(n), before), said, `${hidden}: said once shown`);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The key cases written once for every front end (tests/support/key_cases.h, written out as JSON by the
-// page's build), played in the page through the DevTools protocol's key events, which carry what a keyboard
-// sends: the key's location (the keypad's), auto-repeat and the modifiers pressed before it.
+// page's build), played in the page with what a keyboard sends: the key's location (the keypad's), a held
+// key's repeats and the modifiers pressed before it. In Chromium through the DevTools protocol's key events;
+// in Firefox and WebKit on the X server's keyboard into the browser's window (engines.mjs's realKeys).
 // The rows start from a first batch dealt by the desktop tests' fixed draws; the page's draws are its own, so
 // the rows' places are read by what they name: index 23 is "300", 24 is "302", 54 is the last number, the
 // others are places in any batch (every batch holds at least 55 numbers).
@@ -9,6 +10,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { realKeys } from '../engines.mjs';
 import * as web from '../lib.mjs';
 
 const { texts } = web;
@@ -31,7 +33,18 @@ const kModifierKey = {
 const focusId = { Numbers: 'numeri', NewNumbers: 'Command2', Exit: 'cmdExit' };
 
 // One key as a keyboard sends it: the modifiers down, the key down (and its repeats), then all up.
-async function pressKey(session, row, repeats) {
+async function pressKey(page, row, repeats) {
+  if (web.engine !== 'chromium') {
+    const held = row.modifiers.filter((m) => m in kModifierKey);
+    await realKeys.press([...held, row.dom], { keypad: row.modifiers.includes('Numpad'), repeats });
+    return;
+  }
+  const session = await page.context().newCDPSession(page);
+  await pressWithSession(session, row, repeats);
+  await session.detach();
+}
+
+async function pressWithSession(session, row, repeats) {
   const held = row.modifiers.filter((m) => m in kModifierKey);
   const keypad = row.modifiers.includes('Numpad');
   let bits = 0;
@@ -112,10 +125,10 @@ async function reach(page, row) {
 
 const rows = table?.cases.filter((row) => row.happens !== 'Closed') ?? [];
 
-test('the key cases in the page', { skip: table ? false : `no ${casesFile}: build the page`, timeout: 600_000 }, async (t) => {
-  if (!web.supports(t, 'cdp')) return;
+test('the key cases in the page', { skip: table ? false : `no ${casesFile}: build the page`, timeout: 1_800_000 }, async (t) => {
   const url = await web.pageUrl(t);
-  const { context, errors } = await web.open(t);
+  // Chromium opens a page a row; the others have one window, its page loaded afresh each row.
+  const { context, page: onePage, errors } = await web.open(t);
   await web.watchPage(context);
   t.diagnostic(`${rows.length} rows; the close rows are the browser's own (a page cannot see Alt+F4)`);
   // A page that does not start fails the first row, and the others at once rather than each in its turn.
@@ -123,15 +136,13 @@ test('the key cases in the page', { skip: table ? false : `no ${casesFile}: buil
   for (const row of rows) {
     await t.test(row.name, async () => {
       assert.ok(starts, 'the page did not start in an earlier row');
-      const page = await context.newPage();
+      const page = web.engine === 'chromium' ? await context.newPage() : onePage;
       try {
         starts = false;
         await web.startGame(page, url, 'Ugo');
         starts = true;
         const { before, where } = await reach(page, row);
-        const session = await context.newCDPSession(page);
-        await pressKey(session, row, row.held ? table.heldRepeats : 0);
-        await session.detach();
+        await pressKey(page, row, row.held ? table.heldRepeats : 0);
         const expectedIndex = (n) => Math.min(Math.max(where(row.chosen) + row.pages * before.page, 0), n - 1);
         let after;
         switch (row.happens) {
@@ -195,7 +206,8 @@ test('the key cases in the page', { skip: table ? false : `no ${casesFile}: buil
         }
         if (row.start === 'Dragging') await page.mouse.up();
       } finally {
-        await page.close();
+        if (page !== onePage) await page.close();
+        else if (row.start === 'Dragging') await page.mouse.up().catch(() => {});
       }
     });
   }

@@ -36,20 +36,28 @@ async function untilEnded(page) {
 
 for (const origin of origins) {
   test(`two tabs ending together from ${origin.name} keep the better game`, { timeout: 300_000 }, async (t) => {
-    if (!web.supports(t, 'playwright')) return;
+    if (!web.supports(t, 'tabs')) return;
     let url = await web.pageUrl(t);
-    const args = [...web.kChromiumArgs];
-    if (origin.host) {
-      url = url.replace('127.0.0.1', origin.host);
-      args.push(`--host-resolver-rules=MAP ${origin.host} 127.0.0.1`);
+    if (origin.host) url = url.replace('127.0.0.1', origin.host);
+    let context;
+    let errors = [];
+    let tabs;
+    if (web.engine === 'chromium') {
+      // The school server's name mapped by a switch of Chromium's own; Firefox maps it by a preference
+      // (engines.mjs).
+      const args = [...web.kChromiumArgs];
+      if (origin.host) args.push(`--host-resolver-rules=MAP ${origin.host} 127.0.0.1`);
+      const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+      t.after(() => browser.close());
+      context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
+      context.on('page', (each) => each.on('pageerror', (error) => errors.push(String(error))));
+      tabs = [await context.newPage(), await context.newPage()];
+    } else {
+      let first;
+      ({ context, page: first, errors } = await web.open(t));
+      tabs = [first, await context.newPage()];
     }
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
-    t.after(() => browser.close());
-    const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
     context.setDefaultTimeout(20_000);
-    const errors = [];
-    context.on('page', (each) => each.on('pageerror', (error) => errors.push(String(error))));
-    const tabs = [await context.newPage(), await context.newPage()];
     const names = ['Anna', 'Bruno'];
 
     for (let round = 0; round < kRounds; round++) {
@@ -57,7 +65,15 @@ for (const origin of origins) {
       await tabs[0].evaluate(() => localStorage.clear());
       const secure = await tabs[0].evaluate(() => ({ secure: isSecureContext, locks: 'locks' in navigator }));
       assert.deepEqual(secure, { secure: origin.secure, locks: origin.secure }, 'the origin is what it says');
-      await Promise.all(tabs.map((tab, i) => web.startGame(tab, url, names[i])));
+      if (web.engine === 'chromium') {
+        await Promise.all(tabs.map((tab, i) => web.startGame(tab, url, names[i])));
+      } else {
+        // Real keys go to the one window with the focus: each tab is started in turn, brought to the front.
+        for (const [i, tab] of tabs.entries()) {
+          await tab.bringToFront();
+          await web.startGame(tab, url, names[i]);
+        }
+      }
       // Each tab wins in turn, so neither the first nor the last to write is always right.
       const winner = round % 2;
       await Promise.all(tabs.map((tab, i) => playToFarewell(tab, i === winner)));

@@ -17,7 +17,6 @@ const moves = [
 ];
 
 test('each move starts its sound at its moment, after a name box left with Escape', { timeout: 120_000 }, async (t) => {
-  if (!web.supports(t, 'keyActivation', 'escapeThenDrag')) return;
   const url = await web.pageUrl(t);
   const { context, page, errors } = await web.open(t);
   await web.watchPage(context);

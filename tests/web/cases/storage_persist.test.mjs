@@ -6,8 +6,9 @@ import { test } from 'node:test';
 import * as web from '../lib.mjs';
 
 const kFirefox = 'Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0';
+// The engine as it is: Firefox is told by its own user agent.
 const browsers = [
-  { name: 'Chromium', options: {}, asked: 1 },
+  { name: `${web.engine} as it is`, options: {}, asked: web.engine === 'firefox' ? 0 : 1 },
   { name: 'a browser that calls itself Firefox', options: { userAgent: kFirefox }, asked: 0 },
   { name: 'a browser without navigator.storage', options: {}, noStorage: true, asked: 0 },
 ];
@@ -15,7 +16,7 @@ const browsers = [
 for (const { name, options, asked, noStorage } of browsers) {
   test(`${name}: the game starts and its storage is asked to last ${asked} time(s)`, { timeout: 60_000 },
     async (t) => {
-      if (!web.supports(t, 'playwright')) return;
+      if (!noStorage && !web.supports(t, 'storageManager')) return;
       const url = await web.pageUrl(t);
       const { context, page, errors } = await web.open(t, options);
       await context.addInitScript((remove) => {

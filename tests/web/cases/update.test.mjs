@@ -12,7 +12,6 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import * as web from '../lib.mjs';
-import { serve } from '../server.mjs';
 
 const kSection = 'vellatro-test-build';
 
@@ -40,7 +39,6 @@ async function serveBuild(site, folder) {
 
 test('an update runs whole on the second load after it is served, never mixed with the old build',
   { timeout: 120_000 }, async (t) => {
-    if (!web.supports(t, 'playwright')) return;
     const work = await mkdtemp(path.join(tmpdir(), 'vellatro-update-'));
     t.after(() => rm(work, { recursive: true, force: true }));
     const [a, b, site] = ['a', 'b', 'site'].map((name) => path.join(work, name));
@@ -48,25 +46,29 @@ test('an update runs whole on the second load after it is served, never mixed wi
     await makeBuild(b, 'B');
     assert.notEqual(await readFile(path.join(a, 'sw.js'), 'utf8'), await readFile(path.join(b, 'sw.js'), 'utf8'));
     await serveBuild(site, a);
-    const server = await serve(site);
-    t.after(() => server.close());
 
-    // A browser of its own, without lib.mjs's route for other hosts: Playwright's request interception would
-    // also hold the worker's own fetches, which the page never makes to another host anyway.
-    const browser = await web.launch();
-    t.after(() => browser.close());
-    const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(String(error)));
-    const runs = [];
-    page.on('console', (message) => {
-      if (message.text().startsWith('build ')) runs.push(message.text().slice(6));
-    });
+    let context;
+    let page;
+    let errors = [];
+    if (web.engine === 'chromium') {
+      // A browser of its own, without lib.mjs's route for other hosts: Playwright's request interception would
+      // also hold the worker's own fetches, which the page never makes to another host anyway.
+      const browser = await web.launch();
+      t.after(() => browser.close());
+      context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
+      page = await context.newPage();
+      page.on('pageerror', (error) => errors.push(String(error)));
+    } else {
+      ({ context, page, errors } = await web.open(t));
+    }
+    const server = await web.serveFolder(t, site);
+    // Each program that runs notes its builds in the tab's session storage, which outlives each load.
     await context.addInitScript((section) => {
       const mark = (result) => {
         const found = WebAssembly.Module.customSections(result.module, section);
-        console.log(`build js=${window.VellatroBuild} wasm=${found.length ? new TextDecoder().decode(found[0]) : '-'}`);
+        const runs = JSON.parse(sessionStorage.getItem('vellatro-test-runs') ?? '[]');
+        runs.push(`js=${window.VellatroBuild} wasm=${found.length ? new TextDecoder().decode(found[0]) : '-'}`);
+        sessionStorage.setItem('vellatro-test-runs', JSON.stringify(runs));
         return result;
       };
       for (const name of ['instantiateStreaming', 'instantiate']) {
@@ -74,13 +76,14 @@ test('an update runs whole on the second load after it is served, never mixed wi
         WebAssembly[name] = (...args) => native.apply(WebAssembly, args).then((r) => (r.module ? mark(r) : r));
       }
     }, kSection);
+    const builds = () => page.evaluate(() => JSON.parse(sessionStorage.getItem('vellatro-test-runs') ?? '[]'));
     const nameBox = () => web.box(page, web.texts.appTitle).getByText(web.texts.askName, { exact: true }).waitFor();
 
     // Load 1: A, and its worker installed and in control.
     await page.goto(server.url);
     await nameBox();
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    assert.deepEqual(runs, ['js=A wasm=A']);
+    assert.deepEqual(await builds(), ['js=A wasm=A']);
 
     // B served: the next load plays A, whole; once it has all its files B's worker installs and takes over.
     await serveBuild(site, b);
@@ -92,16 +95,16 @@ test('an update runs whole on the second load after it is served, never mixed wi
       await new Promise((resolve) => setTimeout(resolve, 200));
     }
     assert.deepEqual(await kept(), [await cacheOf(b)], 'B\'s cache alone, A\'s dropped');
-    assert.deepEqual(runs, ['js=A wasm=A', 'js=A wasm=A']);
+    assert.deepEqual(await builds(), ['js=A wasm=A', 'js=A wasm=A']);
 
     // The load after: B whole.
     await page.goto(server.url);
     await nameBox();
-    assert.deepEqual(runs, ['js=A wasm=A', 'js=A wasm=A', 'js=B wasm=B']);
+    assert.deepEqual(await builds(), ['js=A wasm=A', 'js=A wasm=A', 'js=B wasm=B']);
     // And offline now: the worker has B whole.
     await server.close();
     await page.reload();
     await nameBox();
-    assert.deepEqual(runs.at(-1), 'js=B wasm=B');
+    assert.deepEqual((await builds()).at(-1), 'js=B wasm=B');
     assert.deepEqual(errors, []);
   });

@@ -107,13 +107,22 @@
     const height = first ? first.getBoundingClientRect().height / P.scale : 46;
     return Math.max(1, Math.floor(numeri.clientHeight / height));
   }
+  // WebKitGTK gives the Super (Windows) key as "Super" without ever setting metaKey, and Shift+Tab as the key
+  // "Unidentified": Super is followed by its own presses, and Tab is also known by its place.
+  let superHeld = false;
+  const isSuper = function (event) { return event.key === "Super" || event.key === "OS"; };
+  doc.addEventListener("keydown", function (event) { if (isSuper(event)) superHeld = true; }, true);
+  doc.addEventListener("keyup", function (event) { if (isSuper(event)) superHeld = false; }, true);
+  window.addEventListener("blur", function () { superHeld = false; });
+  function metaDown(event) { return event.metaKey || superHeld; }
+  function isTab(event) { return event.key === "Tab" || event.code === "Tab"; }
   numeri.addEventListener("keydown", function (event) {
     const row = keyRows[event.key];
     if (!row || row.number < 0 || P.ended || openBoxes.length > 0) return;
     event.preventDefault();
     P.audio.resume();
     if (pointer()) return;
-    const modified = event.shiftKey || event.ctrlKey || event.altKey || event.metaKey;
+    const modified = event.shiftKey || event.ctrlKey || event.altKey || metaDown(event);
     post(EventKind.Key, row.number, (modified ? 1 : 0) | (event.repeat ? 2 : 0), rowsShown());
   });
   function pointer() { return root.classList.contains("dragging"); }
@@ -128,7 +137,7 @@
     return [numeri, command2, cmdExit].filter(function (node) { return !node.hidden; });
   }
   finestra.addEventListener("keydown", function (event) {
-    if (event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey || openBoxes.length > 0) return;
+    if (!isTab(event) || event.ctrlKey || event.altKey || metaDown(event) || openBoxes.length > 0) return;
     const stops = tabStops();
     const at = stops.indexOf(doc.activeElement);
     event.preventDefault();
