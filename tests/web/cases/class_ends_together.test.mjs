@@ -3,8 +3,7 @@
 // Lock "vellatro-record"), longer than either may wait: Bob ends with 2, then Ada with 1. Neither may write
 // the record's keys; Bob's game must wait whole in an outbox key, and Ada, worse than that, must not be told
 // she is the champion. Once the lock is free, the next tab's start-up shows Bob's 2 and folds it into the keys.
-// Chromium only: three tabs of one profile sharing storage and Web Locks need Playwright's own browser and
-// context, which the other engines' drivers (engines.mjs) do not give.
+// In every engine whose driver plays two tabs at once (engines.mjs).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { performance } from 'node:perf_hooks';
@@ -15,6 +14,8 @@ const { texts } = web;
 // Sends the number list's current number by its arrow, right for a multiple of 3, left otherwise, as a
 // child who knows the table does, until the score is `points`.
 async function scoreByKeys(page, points) {
+  // Real keys go to the one window with the focus.
+  await page.bringToFront();
   await web.numbers(page).focus();
   await page.keyboard.press('Home');
   for (let score = 0; score < points; score++) {
@@ -56,7 +57,7 @@ async function endGame(page, name) {
 }
 
 test('two tabs ending while a third holds the lock keep the better game', { timeout: 180_000 }, async (t) => {
-  if (!web.supports(t, 'playwright')) return;
+  if (!web.supports(t, 'tabs')) return;
   const url = await web.pageUrl(t);
   const { context, page: holder, errors } = await web.open(t);
   context.setDefaultTimeout(20_000);
@@ -80,7 +81,10 @@ test('two tabs ending while a third holds the lock keep the better game', { time
 
   const ada = await context.newPage();
   const bob = await context.newPage();
-  await Promise.all([web.startGame(ada, url, 'Ada'), web.startGame(bob, url, 'Bob')]);
+  for (const [tab, name] of [[ada, 'Ada'], [bob, 'Bob']]) {
+    await tab.bringToFront();
+    await web.startGame(tab, url, name);
+  }
   await scoreByKeys(bob, 2);
   await scoreByKeys(ada, 1);
   for (const tab of [ada, bob]) {
@@ -116,6 +120,7 @@ test('two tabs ending while a third holds the lock keep the better game', { time
   // The lock let go, the next start-up shows Bob's 2 and folds it into the pair.
   await holder.evaluate(() => window.releaseRecordLock());
   const next = await context.newPage();
+  await next.bringToFront();
   await web.startGame(next, url, 'Cleo');
   assert.equal((await web.label(next, 'lblpunti')).trim(), '2', 'the next start-up shows Bob\'s score');
   assert.equal((await web.label(next, 'lblnome')).trim(), 'Bob', 'the next start-up shows Bob\'s name');
