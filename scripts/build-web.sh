@@ -32,7 +32,7 @@ c++ -std=c++20 -O1 -Wall -Wextra -I"$root" window/web/gen_tables.cpp -o "$work/g
 
 sources=(
   core/game.cpp core/game_view.cpp core/numbers.cpp
-  platform/standard_random.cpp records/file_store.cpp records/record_store.cpp
+  platform/standard/standard_random.cpp records/file_store.cpp records/record_store.cpp
   window/held_announcements.cpp
   platform/posix/file_store_posix.cpp
   platform/web/event_loop.cpp platform/web/web_services.cpp platform/web/local_storage_store.cpp
