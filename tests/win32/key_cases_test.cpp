@@ -3,7 +3,7 @@
 // under Wine with real keys: SendInput, the game's message loop, the dialog manager, and real boxes
 // answered as a player would.
 
-#include "tests/support/key_cases.h"
+#include "window/key_cases.h"
 
 #include <gtest/gtest.h>
 

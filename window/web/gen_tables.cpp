@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/texts.h"
-#include "tests/support/key_cases.h"
+#include "window/key_cases.h"
 #include "window/keys.h"
 #include "window/layout.h"
 
