@@ -91,7 +91,7 @@ void Game::DropOnDivisible() {
     view_.Announce(AnnouncementKind::Score, RightMoveAnnouncement(state_.scoreText));
     return;
   }
-  // Heard while the box is open.
+  // Heard while the box is open, and on the other list after it: kept on purpose (docs/quirks.md).
   PlaySound(texts::kExplosionFile);
   ShowWrong();
   if (Ended()) return;
@@ -111,7 +111,7 @@ void Game::DropOnNotDivisible() {
     view_.Announce(AnnouncementKind::Score, RightMoveAnnouncement(state_.scoreText));
     return;
   }
-  // Heard only once the player has closed the box.
+  // Heard only once the player has closed the box, and on the other list before it: docs/quirks.md.
   ShowWrong();
   if (Ended()) return;
   PlaySound(texts::kExplosionFile);
@@ -119,6 +119,7 @@ void Game::DropOnNotDivisible() {
   view_.Announce(AnnouncementKind::Score, WrongMoveAnnouncement(state_.scoreText));
 }
 
+// It runs while a box is open too, so the time can run out under one: kept on purpose (docs/quirks.md).
 void Game::Tick() {
   if (Ended()) return;
   services_.random.Reseed(services_.timer.Value());
@@ -144,7 +145,7 @@ void Game::FlashButterfly() {
   state_.iconDraw = WholePart(services_.random.Draw(), 30.0, 0.0);
   if (state_.iconDraw > 1) return;
   services_.random.Reseed(state_.shownIcon);
-  // One of 1..9: the last butterfly is hidden at every tick and never shown.
+  // One of 1..9: the last butterfly is hidden at every tick and never shown (docs/quirks.md).
   state_.shownIcon = static_cast<std::int16_t>(WholePart(services_.random.Draw(), 9.0, 0.0) + 1);
   SetIcon(state_.shownIcon, true);
 }
@@ -183,6 +184,7 @@ void Game::ExitGame() {
   EndNow();
 }
 
+// Nothing is stored: kept on purpose (docs/quirks.md).
 void Game::EndNow() {
   if (Ended()) return;
   state_.ended = true;
@@ -349,7 +351,8 @@ void Game::SetText(TextId id, std::string& field, const std::string& text) {
 }
 
 void Game::InsertSorted(ListId id, std::vector<std::string>& list, const std::string& text) {
-  // std::string compares bytes as unsigned char: character codes, a prefix before the longer text.
+  // Sorted as text, not as numbers: kept on purpose (docs/quirks.md). std::string compares bytes as unsigned
+  // char: character codes, a prefix before the longer text.
   const auto at = std::upper_bound(list.begin(), list.end(), text);
   const int index = static_cast<int>(at - list.begin());
   list.insert(at, text);

@@ -9,7 +9,7 @@
 
 #include "core/game_state.h"
 #include "core/game_view.h"
-#include "platform/services.h"
+#include "core/services.h"
 
 namespace vellatro {
 

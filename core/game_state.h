@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything one run of the game knows. One run is one game: nothing is ever reset.
+// The controls' names in the comments (lstpari, Command2 ...) are the game's own: docs/layout.md maps them.
 
 #include <array>
 #include <cstdint>

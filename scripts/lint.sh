@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks formatting and runs clang-tidy over the project's own C++ sources.
+# Checks formatting, the licence lines and the folders' include rules, and runs clang-tidy over the project's own
+# C++ sources.
 # Usage: lint.sh [--fix]   (--fix rewrites the files' formatting instead of checking it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,42 +20,42 @@ if [ -n "$unlicensed" ]; then
   echo "$unlicensed" >&2
   exit 1
 fi
-# The three front ends keep to their own folders. window/'s own files are built into every one of them, so they
-# include no toolkit (Qt, Win32, Emscripten; any <*.h> is a C or system header) and nothing of one front end;
-# and no front end includes another's files.
+# Who may include whom, one rule a row: the files it covers (a pattern on the path), the includes it forbids (a
+# pattern on the include as written, <...> or "..."), and the rule a crossing breaks. A toolkit is Qt, Win32 or
+# Emscripten; any <*.h> is a C or system header.
+include_rules=$(
+  cat <<'RULES'
+^core/               ^<(Q|emscripten)|\.h>$            core/ includes no toolkit and no system header: standard C++ only
+^core/               ^"(platform|window)/              core/ includes no platform room and no front end: it owns the interfaces they implement
+^records/            ^<(Q|emscripten)|\.h>$            records/ includes no toolkit and no system header: standard C++ only
+^records/            ^"(core|platform|window)/         records/ includes nothing of the project above it
+^platform/           ^"window/                         platform/ includes no front end: a room only implements the core's interfaces
+^window/[^/]+$       ^<(Q|emscripten)|\.h>$            window/'s shared files include no toolkit and no system header
+^window/[^/]+$       ^"(window|platform)/[^/]+/        window/'s shared files include nothing of one front end or platform room
+^window/qt/          (window|\.\.)/(win32|web)/        window/qt/ includes nothing of another front end
+^window/win32/       (window|\.\.)/(qt|web)/           window/win32/ includes nothing of another front end
+^window/web/         (window|\.\.)/(qt|win32)/         window/web/ includes nothing of another front end
+^(core|records|platform|window)/  ^"tests/             no product file includes tests/: fakes and test tables live only there
+RULES
+)
 includes() { # FILE...: FILE:LINE:PATH for each #include
   grep -H -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$@" |
     sed -E 's/^([^:]*:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^>"]*[>"]).*/\1:\2/' || true
 }
-front_ends=(qt win32 web)
-mapfile -t window_files < <(git ls-files --cached --others --exclude-standard -- 'window/*.cpp' 'window/*.h' \
-  'window/*.rc' | grep -v '^build/')
-shared=() && for f in "${window_files[@]}"; do [[ $f == window/*/* ]] || shared+=("$f"); done
+scopes=() forbids=() rules=()
+while read -r scope forbidden rule; do scopes+=("$scope") forbids+=("$forbidden") rules+=("$rule"); done <<<"$include_rules"
+# The rules cover the product's folders; tests/, fuzz/ and bench/ may include anything.
+mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.rc' |
+  grep -E '^(core|records|platform|window)/')
 crossings=$(
-  [ ${#shared[@]} -eq 0 ] || includes "${shared[@]}" | while IFS=: read -r f line path; do
-    case "$path" in
-      \<Q* | \<*.h\> | \<emscripten*)
-        echo "$f:$line: includes $path: a file shared by the front ends includes no toolkit's or system header" ;;
-      \"window/*/* | \"platform/*/*)
-        echo "$f:$line: includes $path: a file shared by the front ends includes none of one front end or system" ;;
-    esac
-  done
-  for fe in "${front_ends[@]}"; do
-    mine=() && for f in "${window_files[@]}"; do [[ $f == window/$fe/* ]] && mine+=("$f"); done
-    [ ${#mine[@]} -eq 0 ] && continue
-    includes "${mine[@]}" | while IFS=: read -r f line path; do
-      for other in "${front_ends[@]}"; do
-        [ "$other" = "$fe" ] && continue
-        if [[ $path == *window/$other/* || $path == *../$other/* ]]; then
-          echo "$f:$line: includes $path: window/$fe/ includes nothing of window/$other/"
-        fi
-      done
+  includes "${sources[@]}" | while IFS=: read -r f line path; do
+    for i in "${!rules[@]}"; do
+      if [[ $f =~ ${scopes[i]} && $path =~ ${forbids[i]} ]]; then echo "$f:$line: includes $path: ${rules[i]}"; fi
     done
   done
-  true
 )
 if [ -n "$crossings" ]; then
-  echo "lint: an include across the front ends' folders:" >&2
+  echo "lint: an include that breaks the folders' rules:" >&2
   echo "$crossings" >&2
   exit 1
 fi

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows executables with mingw-w64: build/mingw64/vellatro.exe (x86_64, with the core's and the
 # Windows front end's tests) and build/mingw32/vellatro.exe (i686). A Linux build configured with
-# -DVELLATRO_WINDOWS_BUILD_DIR=$PWD/build then runs them under Wine through ctest (tests win32_*).
+# -DVELLATRO_WINDOWS_BUILD_DIR=$PWD/build then runs them under Wine through ctest (tests win32.*).
 # Usage: test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,7 +2,8 @@
 #pragma once
 // The main window's layout, one table for every front end: places in twips (1/1440 inch) from the client
 // area's top left, colours as 0xRRGGBB, fonts in points, texts in UTF-8. Each front end turns them into its
-// own pixels, colours and strings where it uses them.
+// own pixels, colours and strings where it uses them. The controls' names (lstpari, Command2, Label2 ...) are
+// the game's own: docs/layout.md, "The names the game keeps", says what each one is.
 
 #include <array>
 #include <cstdint>
@@ -119,6 +120,7 @@ struct Label {
   constexpr bool Has(Look look) const { return (looks & look) != 0U; }
 };
 
+// The design's colours, low contrast on the pink window and all: kept on purpose (docs/quirks.md).
 inline constexpr Rgb kBlue = 0x0000FF;
 inline constexpr Rgb kRed = 0xFF0000;
 inline constexpr Rgb kGreen = 0x008000;
@@ -204,7 +206,7 @@ inline constexpr std::array<Point, kIconCount> kIconPlaces{{
     {2160, 5880},
     {2520, 360},
     {1200, 5760},
-    {480, 240},  // inside icon 2, beyond its 480 x 480 area: it never shows
+    {480, 240},  // inside icon 2, beyond its 480 x 480 area: it never shows (kept on purpose: docs/quirks.md)
     {1680, 3600},
     {720, 7440},
     {5760, 6960},

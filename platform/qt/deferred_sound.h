@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/suoni.h"
+#include "core/suoni.h"
 
 namespace vellatro {
 

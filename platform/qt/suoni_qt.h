@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/suoni.h"
+#include "core/suoni.h"
 
 class QAudioSink;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/services.h"
+#include "core/services.h"
 
 namespace vellatro::web {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/services.h"
+#include "core/services.h"
 
 namespace vellatro {
 

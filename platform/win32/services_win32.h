@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/services.h"
+#include "core/services.h"
 #include "platform/win32/win32_api.h"
 
 namespace vellatro {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/suoni.h"
+#include "core/suoni.h"
 
 namespace vellatro {
 

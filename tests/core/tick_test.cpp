@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/standard_random.h"
+#include "platform/standard/standard_random.h"
 #include "tests/support/game_fixture.h"
 
 namespace vellatro::testing {

@@ -22,7 +22,7 @@
 #include <algorithm>
 
 #include "core/texts.h"
-#include "tests/support/key_cases.h"
+#include "window/key_cases.h"
 #include "window/keys.h"
 #include "window/qt/time_format.h"
 

@@ -608,6 +608,30 @@ void QtServicesTest::tickTimerFiresEvery999MillisecondsOnlyWhileEnabled() {
   QVERIFY(!fired.wait(1300));
 }
 
+// The clock goes on while the child reads a box (docs/quirks.md): the ticks come inside the box's own event
+// loop, and the box stays until it is answered.
+void QtServicesTest::tickTimerFiresWhileABoxIsOpen() {
+  QtDialogs dialogs("Vellatro");
+  QtTickTimer timer;
+  int firedWhileOpen = 0;
+  connect(&timer, &QtTickTimer::Fired, &timer, [&firedWhileOpen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && ++firedWhileOpen == 2) box->button(QMessageBox::Ok)->click();
+  });
+  // Should the ticks not come, the box goes all the same and the count below fails.
+  QTimer guard;
+  guard.setSingleShot(true);
+  connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->hide();
+  });
+  guard.start(10000);
+  timer.Enable();
+  dialogs.MessageBox("Hai sbagliato", BoxStyle::Critical, "Hai perso 3 punti");
+  timer.Disable();
+  QCOMPARE(firedWhileOpen, 2);
+  QVERIFY(guard.isActive());
+}
+
 // A package that lost its sound module, or a module that cannot load, leaves a game without sound, never
 // without a game: the folders are looked through once, and nothing is played.
 void QtServicesTest::withoutItsModuleTheGamePlaysSilent() {

@@ -32,6 +32,7 @@ class QtServicesTest : public QObject {
   void notAWaveIsRefused();
   void gameWavesAreReadable();
   void tickTimerFiresEvery999MillisecondsOnlyWhileEnabled();
+  void tickTimerFiresWhileABoxIsOpen();
   void withoutItsModuleTheGamePlaysSilent();
   // Last: it points this program's sound at a server of its own, gone when the test ends.
   void soundsAreHeardWholeEveryTimeOneAtATime();

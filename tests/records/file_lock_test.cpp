@@ -167,6 +167,22 @@ TEST_F(FileLockTest, AClaimWhoseClaimerDiedIsPassedOver) {
   EXPECT_EQ(WhatIsBeside(dir.Path()).claims, 2);
 }
 
+// A holder past its lease lets go by leaving its lock where it is: it stays for a game that watches it for
+// the stale time, and no sooner.
+TEST_F(FileLockTest, ALockLeftBehindWaitsForATakeover) {
+  WatchingStore holder;
+  std::unique_ptr<FileLock> held = holder.Lock(lock, kShortWaitMs, kStaleMs);
+  ASSERT_NE(held, nullptr);
+  const std::string token = GameFixture::Bytes(lock);
+  held->LeaveBehind();
+  held.reset();
+  EXPECT_EQ(GameFixture::Bytes(lock), token) << "left as it was";
+  WatchingStore next;
+  EXPECT_EQ(next.Lock(lock, kShortWaitMs, kStaleMs), nullptr) << "taken at first sight";
+  next.laterMs += 11000;
+  EXPECT_NE(next.Lock(lock, kShortWaitMs, kStaleMs), nullptr);
+}
+
 // A network home may stamp the lock again after it is made (CIFS does when the file is closed): its holder
 // still knows it for its own, by the token written in it.
 TEST_F(FileLockTest, AHolderKnowsItsLockByWhatItSaysNotByItsTime) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/game.h"
-#include "platform/services.h"
+#include "core/services.h"
 
 namespace vellatro::testing {
 

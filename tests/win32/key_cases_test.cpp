@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The key table every window answers the same way (tests/support/key_cases.h), played on the Win32 window
+// The key table every window answers the same way (window/key_cases.h), played on the Win32 window
 // under Wine with real keys: SendInput, the game's message loop, the dialog manager, and real boxes
 // answered as a player would.
 
-#include "tests/support/key_cases.h"
+#include "window/key_cases.h"
 
 #include <gtest/gtest.h>
 

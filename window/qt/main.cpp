@@ -9,7 +9,7 @@
 #include "platform/qt/deferred_sound.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/single_game.h"
-#include "platform/standard_random.h"
+#include "platform/standard/standard_random.h"
 #include "window/qt/frm_main.h"
 
 int main(int argc, char* argv[]) {

@@ -14,7 +14,7 @@
 #include "core/game_view.h"
 #include "core/texts.h"
 #include "platform/web/event_loop.h"
-#include "tests/support/key_cases.h"
+#include "window/key_cases.h"
 #include "window/keys.h"
 #include "window/layout.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/game.h"
 #include "core/texts.h"
-#include "platform/standard_random.h"
+#include "platform/standard/standard_random.h"
 #include "platform/web/event_loop.h"
 #include "platform/web/local_storage_store.h"
 #include "platform/web/web_services.h"

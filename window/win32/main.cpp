@@ -3,7 +3,7 @@
 
 #include "core/game.h"
 #include "core/texts.h"
-#include "platform/standard_random.h"
+#include "platform/standard/standard_random.h"
 #include "platform/win32/file_store_win32.h"
 #include "platform/win32/services_win32.h"
 #include "platform/win32/single_game_win32.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Resource identifiers shared by vellatro.rc and the window code.
+// Resource identifiers shared by vellatro.rc and the window code. Their Italian names (IDB_FARFALLA, the
+// butterfly) are mapped in docs/layout.md, "The names the game keeps".
 
 #define IDI_CUBES 1  // the first icon: the executable's own icon
 #define IDC_MANO 101

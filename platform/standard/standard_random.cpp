@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/standard_random.h"
+#include "platform/standard/standard_random.h"
 
 #include <chrono>
 #include <cstring>

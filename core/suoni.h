@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The sound unit: every sound the game makes goes through PlayWave.
+// The sound unit (suoni, "sounds": docs/layout.md maps the game's names): every sound the game makes goes
+// through PlayWave.
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The services the game takes from the system. Each front end implements them; tests use fakes that record
-// every call. Texts are UTF-8 throughout.
+// The services the game takes from the system, owned here by the game that uses them: each platform room
+// implements them, and tests use fakes that record every call. Texts are UTF-8 throughout.
 
 #include <memory>
 #include <string>
 
-#include "platform/suoni.h"
+#include "core/suoni.h"
 #include "records/file_store.h"
 
 namespace vellatro {

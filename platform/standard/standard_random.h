@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/services.h"
+#include "core/services.h"
 
 namespace vellatro {
 
