@@ -369,6 +369,55 @@ TEST(EarlierPendingPairTest, AFailedNameWriteNeverLosesIt) {
             << " schedules run to the end\n";
 }
 
+// A holder whose last calls are slowed to the bound, while a game that has watched its lock since its own
+// start-up takes the lock over as soon as it may: the holder's letting go must land before that, or not be
+// made at all, never on the lock the other game made (one holder at a time).
+struct LateCase {
+  const char* name;
+  Micros slowFrom;  // the holder's calls from here on take 4.5 s
+};
+
+void PrintTo(const LateCase& row, std::ostream* out) { *out << row.name; }
+
+class LateReleaseTest : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(LateReleaseTest, NeverTouchesTheNextLock) {
+  sim::DepthFirst search;
+  long long runs = 0;
+  const Computer one{"uno", 0.0, 0, {}};
+  const Computer two{"due", 0.004, 123 * kMs, {}};
+  do {
+    std::vector<GameRun> games{{"Ada", 60}, {"Bob", 70}};
+    World::Options options;
+    options.lockName = kLockFile;
+    World world(options);
+    world.AddFolder(kDir);
+    world.MutableFiles()[kDir + kScoreFile] = {"50\r\n", 0};
+    world.MutableFiles()[kDir + kNameFile] = {"Luca\r\n", 0};
+    Player& ada = world.Add("A", one, 0, 400 * kMs, [&games](World& w, Player& p) { Exit(w, p, games[0]); });
+    ada.slowFrom = GetParam().slowFrom;
+    ada.slowLatency = kRecordSlowCallMs * kMs;
+    ada.slowLandsLate = true;
+    games[0].player = &ada;
+    games[1].player = &world.Add("B", two, 300 * kMs, 2 * kMs,
+                                 [&games](World& w, Player& p) { WholeGame(w, p, games[1], 10000); });
+    Promises promises(kDir, games, {"50\r\n", "Luca\r\n"});
+    if (world.Run(search, [&promises](World& w) { promises.AfterStep(w); })) {
+      promises.AtEnd(world, kRecordSlowCallMs * kMs);
+      if (std::getenv("VELLATRO_SIM_SHOW") != nullptr) std::cout << world.ScheduleTable() << "\n";
+      ++runs;
+    }
+    ASSERT_EQ(promises.Broken(), "") << "run " << search.runs;
+  } while (search.Next());
+  std::cout << "[ explored ] " << GetParam().name << ": " << runs << " schedules run to the end\n";
+  EXPECT_GT(runs, 1) << "the two games never met";
+}
+
+INSTANTIATE_TEST_SUITE_P(Slowed, LateReleaseTest,
+                         ::testing::Values(LateCase{"the_let_go_slowed_inside_the_lease", 3900 * kMs},
+                                           LateCase{"the_last_writes_slowed_past_the_lease", 2300 * kMs}),
+                         CaseName());
+
 // The record (90 by Vera) answers "no such file" to two reads in a row while every look finds it, as a file
 // server may while another computer renames over it. Every order of an exit of 10 beside a start-up: the
 // record is never taken as absent.

@@ -329,6 +329,7 @@ Answer World::Call(Player& player, Op op) {
       std::uniform_real_distribution<double>(0, 1)(*random_) < slowRate) {
     player.pendingLatency = own ? player.slowLatency : options_.faults.slowLatency;
   }
+  if (player.slowFrom >= 0 && player.now >= player.slowFrom) player.pendingLatency = player.slowLatency;
   player.pendingEarliest = player.now;
   if (player.slowLandsLate && player.pendingLatency > player.latency)
     player.pendingEarliest += player.pendingLatency;

@@ -94,6 +94,8 @@ struct Player {
   Micros slowLatency = 0;
   // A slow call of this game lands at the end of its time, not anywhere in it: a stalled call.
   bool slowLandsLate = false;
+  // Every call this game issues from this moment of the world's time on is slow (negative: none).
+  Micros slowFrom = -1;
   Micros now = 0;  // this game's own moment, in the world's time
   Micros started = 0;
   std::size_t slept = 0;  // how many of its computer's sleeps it has been through
