@@ -154,7 +154,7 @@ std::int64_t World::ServerNs(Micros at) const {
 std::uint64_t World::State() const {
   std::uint64_t state = Mix(static_cast<std::uint64_t>(now_), static_cast<std::uint64_t>(tabLock_) + 7U);
   state = Mix(state, static_cast<std::uint64_t>(crashesPlaced_));
-  state = Mix(state, static_cast<std::uint64_t>(holder_ + 3));
+  state = Mix(state, static_cast<std::uint64_t>(holder_) + 3U);
   for (const auto& [path, left] : options_.vanishingReads)
     state = Mix(state, Hash(path) + static_cast<std::uint64_t>(left));
   for (const auto& [path, file] : files_) {
