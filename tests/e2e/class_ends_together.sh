@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The end of a lesson on one class account: two desktops (two X servers) share one home, and the home's
-# server answers one of them slowly. Ada's game, whose every file call takes VELLATRO_SLOW_MS (400 ms, by a
-# library loaded before the game), ends worse than Bob's; Bob ends half a second into Ada's save. Both are
-# played by real keys. Afterwards the pair holds Bob's game, or Bob's game waits whole in the outbox and the
-# next start-up shows it and folds it into the pair. The child's wait after the farewell is measured on the
-# steady clock for each game.
+# The end of a lesson on one class account: two desktops (two X servers) share one home, and the home's server
+# answers one of them slowly. Ada's game, whose every file call takes VELLATRO_SLOW_MS (400 ms, by a library
+# loaded before the game), ends worse than Bob's; Bob ends half a second into Ada's save. Both are played by
+# real keys. Afterwards the pair holds Bob's game, or Bob's game waits whole in the outbox: the next start-up
+# shows it, and folds it into the pair, or, where Ada's exit ran past its lease and left its lock, that game's
+# own exit does once it has watched the lock for ten seconds. The child's wait after the farewell is measured
+# on the steady clock for each game.
 # Usage: class_ends_together.sh PATH/TO/vellatro PATH/TO/slow-files-library OUTPUT_DIR
 set -euo pipefail
 # shellcheck source=tests/desktop/desktop.sh
@@ -18,16 +19,6 @@ e2e_begin class "$1" "$3" Xvfb openbox xdotool xwininfo xprop xdpyinfo import
 slow_ms=${VELLATRO_SLOW_MS:-400}
 record="$work/data/Vellatro"
 
-games=()
-class_cleanup() {
-  local status=$? pid
-  for pid in "${games[@]}"; do
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  return "$status"
-}
-trap 'class_cleanup; e2e_cleanup' EXIT
 e2e_on_fail() {
   say "record folder:"
   for f in "$record"/*; do [ -f "$f" ] && say "  ${f##*/}: $(od -An -c "$f" | tr -s ' ')"; done
@@ -205,17 +196,36 @@ else
   fail "Bob's better game is neither in the pair nor in the outbox"
 fi
 
-# --- The next start-up shows Bob's game and folds the outbox into the pair ----------------------------------
+# --- The next start-up shows Bob's game; the pair holds it once a holder has folded the outbox -------------
 launch "$B" next
 pid_next=$GAME_PID
 to_window "$B" "$pid_next" Cleo
+steady
+shown_next=$NOW_MS
 sleep 0.5
 DISPLAY=$B screenshot "$out/3-next-start-up.png"
-pair || fail "after the next start-up the pair is not Bob's $score_b"
+if ! pair; then
+  # Ada's exit ran past its lease on the slow server and left its lock to be taken over rather than let it go
+  # late: the start-up could not fold. Cleo has watched that lock since her start-up; her exit, ten seconds
+  # on, takes it over and folds Bob's game into the pair.
+  [ -e "$record/record-in-uso.lock" ] ||
+    fail "after the next start-up the pair is not Bob's $score_b, and no lock stands in the way"
+  say "Ada's exit left its lock past its lease: Cleo ends once she has watched it for ten seconds"
+  steady
+  sleep "$(( (11000 - (NOW_MS - shown_next)) / 1000 + 1 ))"
+  farewell "$B" "$pid_next"
+  DISPLAY=$B xdotool key Return
+  deadline=$((SECONDS + 30))
+  while kill -0 "$pid_next" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "Cleo's game did not end within 30 s of her farewell"
+    sleep 0.1
+  done
+fi
+pair || fail "after the next games the pair is not Bob's $score_b"
 for f in "$record"/record-in-attesa.*.txt "$record/record-in-scrittura.txt" "$record/record-in-uso.lock"; do
-  [ ! -e "$f" ] || fail "${f##*/} is left after the next start-up"
+  [ ! -e "$f" ] || fail "${f##*/} is left after the next games"
 done
-say "the next start-up shows and holds Bob's $score_b; no outbox, pending file or lock left"
-kill "$pid_next"
+say "the pair holds Bob's $score_b; no outbox, pending file or lock left"
+kill "$pid_next" 2>/dev/null || true
 wait "$pid_next" 2>/dev/null || true
 say "PASS"

@@ -7,8 +7,9 @@
 #                                       on exit the game ($game_pid, when set) and the desktop stop, and the
 #                                       logs in work (and the files in E2E_KEEP) are kept in OUT. Fails when a
 #                                       TOOL is missing.
-# A test may define e2e_on_fail to add what it knows to a failure's report. Then the windows of games on
-# screens of their own (seen_window, new_window, answer, to_main_window).
+# A test may define e2e_on_fail to add what it knows to a failure's report. A test that starts several games
+# adds each one's pid to games: on exit every one of them goes, a stopped one included, before the desktops.
+# Then the windows of games on screens of their own (seen_window, new_window, answer, to_main_window).
 
 e2e_begin() {
   E2E_TAG=$1
@@ -18,6 +19,7 @@ e2e_begin() {
   rm -f "$out"/*.png "$out"/*.wav "$out"/*.log
   work=$(mktemp -d "/tmp/vellatro-$E2E_TAG.XXXXXX")
   game_pid=""
+  games=()
   E2E_KEEP=()
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM
@@ -36,9 +38,14 @@ fail() {
   exit 1
 }
 
-# The game first, then what it used.
+# The games first, then what they used. One function: a trap that ran two would stop at the first's failing
+# status under set -e, and leave the desktops running.
 e2e_cleanup() {
-  local status=$?
+  local status=$? pid
+  for pid in "${games[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ -n "$game_pid" ]; then
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true

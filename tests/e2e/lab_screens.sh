@@ -15,17 +15,6 @@ set -euo pipefail
 
 e2e_begin lab "$1" "$2" Xvfb openbox xdotool xwininfo xprop xdpyinfo import
 
-games=()
-# Every game this test started goes before the desktops, a stopped one included.
-lab_cleanup() {
-  local status=$? pid
-  for pid in "${games[@]}"; do
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  return "$status"
-}
-trap 'lab_cleanup; e2e_cleanup' EXIT
 
 mkdir -p "$work/home" "$work/config" "$work/data"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
