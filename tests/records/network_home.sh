@@ -46,9 +46,16 @@ sleep 0.2
 wait "$exiting" || fail "the exit failed"
 score=$(cat "$record/aparidrop.txt")
 name=$(cat "$record/paridrop.txt")
-[ "$score" = $'70\r' ] && [ "$name" = $'Ugo\r' ] || fail "after a start-up during an exit the record is ${score%$'\r'} by ${name%$'\r'}"
+# On a loaded machine the exit may not have the lock in time, the start-up holding it: its game then waits
+# whole in the outbox, which counts as the record, and the start-up may have read the files before it came.
+if [ "$score" = $'70\r' ] && [ "$name" = $'Ugo\r' ]; then
+  grep -q "shown: 70 Ugo" "$work/start.out" || fail "the start-up showed $(cat "$work/start.out")"
+elif for f in "$record"/record-in-attesa.*.txt; do printf '70\r\nUgo\r\n' | cmp -s - "$f" && break; done; then
+  echo "exit: Ugo's 70 waits whole in the outbox beside ${score%$'\r'} by ${name%$'\r'}"
+else
+  fail "after a start-up during an exit the record is ${score%$'\r'} by ${name%$'\r'}"
+fi
 [ ! -e "$record/record-in-scrittura.txt" ] || fail "a pending file was left"
-grep -q "shown: 70 Ugo" "$work/start.out" || fail "the start-up showed $(cat "$work/start.out")"
 
 # Windows: a virus scanner holds the score file open (sharing read and write, not delete) for 0.8 s at the
 # exit of a better game, which is stored once the file is free.
