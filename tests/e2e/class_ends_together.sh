@@ -105,7 +105,8 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   score_a=$((score_a + 1))
 done
 [ "$OUTCOME" = wrong ] || fail "no wrong move for Ada in ten numbers"
-# Bob sends numbers left (not divisible), a wrong one then right, until he is ahead of Ada.
+# Bob sends numbers left (not divisible), a wrong one then right, until he is ahead of Ada and above nought:
+# the next game ends with none, and must not beat him.
 score_b=0
 while :; do
   send "$B" "$pid_b" Left "$main_b"
@@ -115,7 +116,7 @@ while :; do
     [ "$OUTCOME" = right ] || fail "a number on $B was wrong both ways"
   fi
   score_b=$((score_b + 1))
-  [ "$score_b" -le "$score_a" ] || break
+  [ "$score_b" -le "$score_a" ] || [ "$score_b" -le 0 ] || break
 done
 say "Ada has $score_a points, Bob $score_b"
 
