@@ -73,7 +73,7 @@ fuzzing() { scripts/fuzz.sh 20; }
 
 web_build() { scripts/build-web.sh; }
 
-# The page in three engines, one after the other (Chromium, Firefox ESR, WebKitGTK), its zip included; then
+# The page in three engines, two at a time (Chromium and Firefox ESR, then WebKitGTK), its zip included; then
 # played by keys in Chromium with Orca listening.
 web_tests() {
   tests/web/run.sh

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The page's tests in three real browser engines, one after the other: Debian's Chromium driven by
+# The page's tests in three real browser engines, two at a time: Debian's Chromium driven by
 # playwright-core, Debian's Firefox ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK's MiniBrowser
 # through WebKitWebDriver (selenium-webdriver; engines.mjs starts its Xvfb display). The clients are pinned by
 # the lockfile here and installed with npm ci when missing; none of them downloads a browser. The page is
@@ -10,7 +10,7 @@
 # Usage: tests/web/run.sh [--engine chromium|firefox|webkit] [CASE_FILE ...]
 #   (all three engines and all of cases/ when none given; --engine may be given more than once)
 # Environment: VELLATRO_WEB_DIR, the page's folder (default build/web); VELLATRO_WEB_OUT, where pictures and
-# failures go (default build/web-tests).
+# failures go (default build/web-tests); VELLATRO_WEB_JOBS, how many engines run at once (2).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -104,22 +104,26 @@ if [ $# -gt 0 ]; then
 else
   cases=("$here"/cases/*.test.mjs)
 fi
-# One browser at a time: these machines have two cores, and timing-sensitive pages dislike sharing them.
+# Two engines at a time: an engine's run keeps about a third of these machines' two cores busy (Chromium's
+# whole run: 276 s, 33 % busy), most of it waiting on the page's own timers, so two side by side share them
+# without crowding. Each engine's output is kept apart and printed whole when it ends.
+jobs=${VELLATRO_WEB_JOBS:-2}
 cd "$here"
-summaries=()
-failed=0
-for engine in "${engines[@]}"; do
+
+# run_engine ENGINE: its cases, its spec output to $work/ENGINE.log, its summary line to $work/ENGINE.line;
+# exits non-zero when a case failed or the browser is missing.
+run_engine() {
+  local engine=$1 missing start rc=0 took line
+  exec >"$work/$engine.log" 2>&1
   echo
   echo "==== tests/web: $engine"
   missing=$(missing_for "$engine")
   if [ -n "$missing" ]; then
-    echo "tests/web: $engine cannot run, missing: $missing (scripts/install-deps.sh web installs it)" >&2
-    summaries+=("$engine: FAILED, the browser is missing: $(echo $missing)")
-    failed=1
-    continue
+    echo "tests/web: $engine cannot run, missing: $missing (scripts/install-deps.sh web installs it)"
+    echo "$engine: FAILED, the browser is missing: $(echo $missing)" >"$work/$engine.line"
+    return 1
   fi
   start=$SECONDS
-  rc=0
   VELLATRO_WEB_ENGINE=$engine node --test --test-concurrency=1 \
     --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter="$here/summary-reporter.mjs" --test-reporter-destination="$work/$engine.json" \
@@ -139,11 +143,35 @@ for engine in "${engines[@]}"; do
     line="$engine: FAILED, the test runner reported nothing (exit $rc) in $took s"
     rc=1
   fi
-  summaries+=("$line")
+  echo "$line" >"$work/$engine.line"
+  return "$rc"
+}
+
+failed=0
+declare -A running=()
+# finish_one: waits for whichever engine ends first, prints its output and notes a failure.
+finish_one() {
+  local done_pid engine rc=0
+  wait -n -p done_pid "${!running[@]}" || rc=$?
+  engine=${running[$done_pid]}
+  unset "running[$done_pid]"
+  cat "$work/$engine.log"
   [ "$rc" -eq 0 ] || failed=1
+}
+start_all=$SECONDS
+for engine in "${engines[@]}"; do
+  while [ ${#running[@]} -ge "$jobs" ]; do finish_one; done
+  echo "tests/web: $engine starts ($((SECONDS - start_all)) s in)"
+  run_engine "$engine" &
+  running[$!]=$engine
+done
+while [ ${#running[@]} -gt 0 ]; do finish_one; done
+summaries=()
+for engine in "${engines[@]}"; do
+  summaries+=("$(cat "$work/$engine.line" 2>/dev/null || echo "$engine: FAILED, it said nothing")")
 done
 
 echo
-echo "==== tests/web: summary"
+echo "==== tests/web: summary, $((SECONDS - start_all)) s in all, $jobs engines at a time"
 printf '%s\n' "${summaries[@]}"
 exit "$failed"
