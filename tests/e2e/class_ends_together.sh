@@ -105,8 +105,7 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   score_a=$((score_a + 1))
 done
 [ "$OUTCOME" = wrong ] || fail "no wrong move for Ada in ten numbers"
-# Bob sends numbers left (not divisible), a wrong one then right, until he is ahead of Ada and above nought:
-# the next game ends with none, and must not beat him.
+# Bob sends numbers left (not divisible), a wrong one then right, until he is ahead of Ada.
 score_b=0
 while :; do
   send "$B" "$pid_b" Left "$main_b"
@@ -116,7 +115,7 @@ while :; do
     [ "$OUTCOME" = right ] || fail "a number on $B was wrong both ways"
   fi
   score_b=$((score_b + 1))
-  [ "$score_b" -le "$score_a" ] || [ "$score_b" -le 0 ] || break
+  [ "$score_b" -le "$score_a" ] || break
 done
 say "Ada has $score_a points, Bob $score_b"
 
@@ -212,8 +211,18 @@ if ! pair; then
   [ -e "$record/record-in-uso.lock" ] ||
     fail "after the next start-up the pair is not Bob's $score_b, and no lock stands in the way"
   say "Ada's exit left its lock past its lease: Cleo ends once she has watched it for ten seconds"
+  # Cleo ends worse than Bob, so that only his game can be the record: she sends numbers right until one is
+  # wrong, and that one, which stays, again until she is behind him.
+  DISPLAY=$B wait_focus "$MAIN" 10 || fail "Cleo's window never got the keys"
+  score_c=0
+  while [ "$score_c" -ge "$score_b" ]; do
+    send "$B" "$pid_next" Right "$MAIN"
+    if [ "$OUTCOME" = wrong ]; then score_c=$((score_c - 3)); else score_c=$((score_c + 1)); fi
+  done
+  say "Cleo has $score_c points"
   steady
-  sleep "$(( (11000 - (NOW_MS - shown_next)) / 1000 + 1 ))"
+  rest=$((11000 - (NOW_MS - shown_next)))
+  [ "$rest" -le 0 ] || sleep "$((rest / 1000 + 1))"
   farewell "$B" "$pid_next"
   DISPLAY=$B xdotool key Return
   deadline=$((SECONDS + 30))
