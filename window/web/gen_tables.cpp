@@ -199,6 +199,7 @@ void WriteTables(std::ostream& out) {
   out << "  \"creditsEntry\": " << Quoted(layout::kCreditsEntry) << ",\n";
   out << "  \"help\": " << Quoted(layout::kHelp) << ",\n";
   out << "  \"numbersKeys\": " << Quoted(texts::kNumbersKeys) << ",\n";
+  out << "  \"playAgain\": " << Quoted(texts::kPlayAgain) << ",\n";
   out << "  \"windowBackground\": " << Colour(layout::kWindowBackground) << ",\n";
   const int clientWidth = layout::kWindowWidth - 2 * kDialogFrame;
   const int clientHeight = layout::kWindowHeight - 2 * kDialogFrame - kCaption - kMenuBar;

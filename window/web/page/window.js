@@ -250,7 +250,7 @@ var VellatroPage = (function () {
     finestra);
   hand.style.width = hand.style.height = T.iconSide + "px";
 
-  const again = el("button", { id: "gioca-ancora", type: "button", text: "Gioca ancora", hidden: "" }, stage);
+  const again = el("button", { id: "gioca-ancora", type: "button", text: T.playAgain, hidden: "" }, stage);
   again.addEventListener("click", function () { location.reload(); });
 
   // ---- Scaling: the whole window fits the viewport, keeping its proportions. ----
