@@ -302,7 +302,7 @@ void Game::ShowRecord() {
   if (record.problems.empty()) return;
   std::string problems;
   for (const RecordProblem& problem : record.problems) {
-    problems += "\n\u2022 " + problem.path + ": " + problem.reason;
+    problems += "\n\u2022 " + problem.path + ": " + texts::ReasonFor(problem.error);
   }
   // Like start-up's other boxes, this one is read with the clock stopped.
   services_.timer.Disable();
@@ -327,16 +327,16 @@ void Game::SaveRecordIfBeaten() {
     case RecordSave::Outcome::Kept:
       return;
     case RecordSave::Outcome::Unread:
-      services_.dialogs.MessageBox(
-          texts::kRecordUnwritable + save.unreadFile + ": " + save.reason + texts::kRecordUnwritableTail,
-          BoxStyle::Critical, texts::kAppTitle);
+      services_.dialogs.MessageBox(texts::kRecordUnwritable + save.unreadFile + ": " +
+                                       texts::ReasonFor(save.error) + texts::kRecordUnwritableTail,
+                                   BoxStyle::Critical, texts::kAppTitle);
       return;
     case RecordSave::Outcome::Written:
       services_.dialogs.MessageBox(texts::kChampion, BoxStyle::Plain, texts::kAppTitle);
       return;
     case RecordSave::Outcome::Failed:
       services_.dialogs.MessageBox(texts::kRecordUnwritable + save.write.failedPath + ": " +
-                                       save.write.result.reason +
+                                       texts::ReasonFor(save.write.result.error) +
                                        (save.write.completedAtNextStart ? texts::kRecordCompletedNextStart
                                                                         : texts::kRecordUnwritableTail),
                                    BoxStyle::Critical, texts::kAppTitle);

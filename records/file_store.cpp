@@ -174,7 +174,7 @@ std::unique_ptr<FileLock> FileStore::Lock(const std::string& path, int waitMs, i
 
 FileResult FileFailure(std::error_code error) {
   using std::errc;
-  FileResult failure{false, ReasonFor(error)};
+  FileResult failure{false, error};
   if (error == errc::no_such_file_or_directory) {
     failure.fault = FileFault::Absent;
   } else if (error == errc::file_exists) {
@@ -189,28 +189,42 @@ FileResult FileFailure(std::error_code error) {
   return failure;
 }
 
-std::string ReasonFor(std::error_code error) {
-  using std::errc;
-  if (error == errc::no_such_file_or_directory) return "il file o la cartella non esiste";
-  if (error == errc::permission_denied || error == errc::operation_not_permitted) return "permesso negato";
-  if (error == errc::read_only_file_system) return "il disco è in sola lettura";
-  if (error == errc::no_space_on_device) return "il disco è pieno";
-  if (error == errc::is_a_directory) return "al suo posto c'è una cartella";
-  if (error == errc::not_a_directory || error == errc::file_exists) {
-    return "un file occupa il posto di una cartella";
+namespace {
+
+// Its messages are for logs and tests; a child reads the game's own words for each kind.
+class FileErrorCategoryImpl final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "vellatro.file"; }
+  std::string message(int value) const override {
+    switch (static_cast<FileError>(value)) {
+      case FileError::NotAFile:
+        return "not a regular file";
+      case FileError::TooLargeForRecord:
+        return "too large for a record";
+      case FileError::FileMissing:
+        return "no such file";
+      case FileError::FolderMissing:
+        return "no such folder";
+      case FileError::InUse:
+        return "in use by another program";
+      case FileError::WriteProtected:
+        return "write-protected";
+      case FileError::BadName:
+        return "invalid name";
+      case FileError::DriveNotReady:
+        return "drive not ready";
+    }
+    return "file error " + std::to_string(value);
   }
-  if (error == errc::file_too_large) return "il file è troppo grande";
-  if (error == errc::filename_too_long) return "il percorso è troppo lungo";
-  if (error == errc::io_error) return "errore di lettura o scrittura sul disco";
-  if (error == errc::too_many_files_open || error == errc::too_many_files_open_in_system) {
-    return "troppi file aperti";
-  }
-  if (error == errc::timed_out || IsStaleHandle(error) || error == errc::network_down ||
-      error == errc::network_unreachable || error == errc::host_unreachable ||
-      error == errc::connection_reset || error == errc::connection_aborted) {
-    return "la cartella di rete non risponde";
-  }
-  return "errore di sistema n. " + std::to_string(error.value());
+};
+
+}  // namespace
+
+const std::error_category& FileErrorCategory() {
+  static const FileErrorCategoryImpl category;
+  return category;
 }
+
+std::error_code make_error_code(FileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
 
 }  // namespace vellatro

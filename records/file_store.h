@@ -20,17 +20,33 @@ enum class FileFault {
   Transient,  // a network home's dropped session, a file another program holds: it may pass if tried again
 };
 
-// Outcome of a file operation: empty on success, else the reason in Italian.
-struct FileResult {
+// What went wrong where no system code says it: the store names the kind, the game words it.
+enum class FileError {
+  NotAFile = 1,       // something that is neither a file nor a folder stands at the path
+  TooLargeForRecord,  // larger than any record file can be
+  // Windows tells these apart where POSIX has one code or none.
+  FileMissing,
+  FolderMissing,
+  InUse,  // another program holds the file
+  WriteProtected,
+  BadName,
+  DriveNotReady,
+};
+const std::error_category& FileErrorCategory();
+std::error_code make_error_code(FileError error);
+
+// Outcome of a file operation: on failure, its code (the system's, or a FileError) and what to do next.
+// Never dropped unread: a failed write that nobody looks at is a record lost.
+struct [[nodiscard]] FileResult {
   bool ok = true;
-  std::string reason;
+  std::error_code error;
   FileFault fault = FileFault::Other;
   bool Failed(FileFault kind) const { return !ok && fault == kind; }
 };
 
 enum class FileKind { Absent, Regular, Folder, Other };
 
-struct FileLook {
+struct [[nodiscard]] FileLook {
   FileResult result;  // fails with Absent when nothing is there
   FileKind kind = FileKind::Absent;
   std::uint64_t size = 0;
@@ -39,12 +55,12 @@ struct FileLook {
   std::int64_t stamp = 0;
 };
 
-struct FileBytes {
+struct [[nodiscard]] FileBytes {
   FileResult result;
   std::string bytes;
 };
 
-struct FileNames {
+struct [[nodiscard]] FileNames {
   FileResult result;
   std::vector<std::string> names;  // the names in the folder, without the folder, in no order
 };
@@ -146,10 +162,10 @@ auto RetryTransient(FileStore& files, Operation operation, std::int64_t deadline
   return outcome;
 }
 
-// A failure from a system error, with its reason and its kind.
+// A failure from a system error, with its kind.
 FileResult FileFailure(std::error_code error);
 
-// The Italian reason for a system error, for messages that name what went wrong.
-std::string ReasonFor(std::error_code error);
-
 }  // namespace vellatro
+
+template <>
+struct std::is_error_code_enum<vellatro::FileError> : std::true_type {};

@@ -11,7 +11,7 @@ namespace vellatro {
 
 namespace {
 
-FileResult Failure(std::string reason) { return {false, std::move(reason)}; }
+FileResult Failure(std::error_code error) { return {false, error}; }
 
 // A network home may answer "no such file" for a moment while another computer renames over it: a file is
 // absent only when a second look agrees.
@@ -31,8 +31,8 @@ FileLook LookAt(FileStore& files, const std::string& path, std::int64_t deadline
 std::optional<FileResult> NotARecordFile(const FileLook& look) {
   if (look.result.Failed(FileFault::Absent)) return std::nullopt;
   if (!look.result.ok) return look.result;
-  if (look.kind == FileKind::Folder) return Failure("al suo posto c'è una cartella");
-  if (look.kind != FileKind::Regular) return Failure("non è un file normale");
+  if (look.kind == FileKind::Folder) return Failure(std::make_error_code(std::errc::is_a_directory));
+  if (look.kind != FileKind::Regular) return Failure(FileError::NotAFile);
   return std::nullopt;
 }
 
@@ -40,7 +40,7 @@ std::optional<FileResult> NotARecordFile(const FileLook& look) {
 // and a read then misses was being replaced, and is looked at again; one that keeps doing so is unread.
 RecordText ReadRecordBytes(FileStore& files, const std::string& path,
                            std::uint64_t limit = kMaxRecordFileBytes, std::int64_t deadline = kNoLeaseEnd) {
-  RecordText tooLarge{{}, Failure("è troppo grande per essere un record (più di 64 KiB)"), true};
+  RecordText tooLarge{{}, Failure(FileError::TooLargeForRecord), true};
   for (int attempt = 0; attempt < 3; ++attempt) {
     const FileLook look = LookAt(files, path, deadline);
     if (!look.result.ok) return {{}, look.result};
@@ -419,7 +419,7 @@ Fold FoldUnderLock(FileStore& files, const RecordPaths& paths, FileLock& lock,
 LoadedRecord LoadRecord(FileStore& files, const std::string& recordDir) {
   LoadedRecord loaded;
   const auto note = [&loaded](const std::string& path, const FileResult& result) {
-    if (!result.ok) loaded.problems.push_back({path, result.reason});
+    if (!result.ok) loaded.problems.push_back({path, result.error});
     return result.ok;
   };
   if (!note(recordDir, EnsureRecordDir(files, recordDir))) return loaded;
@@ -459,7 +459,7 @@ StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths) {
   const RecordScan scan = ScanRecord(files, paths);
   StoredRecord stored;
   stored.unreadFile = scan.unreadFile;
-  stored.reason = scan.unreadResult.reason;
+  stored.error = scan.unreadResult.error;
   if (stored.unreadFile.empty()) stored.score = scan.best;
   return stored;
 }
@@ -473,7 +473,7 @@ RecordSave SaveIfBetter(FileStore& store, const RecordPaths& paths, long long sc
   const auto unread = [&save](const std::string& path, const FileResult& result) {
     save.outcome = RecordSave::Outcome::Unread;
     save.unreadFile = path;
-    save.reason = result.reason;
+    save.error = result.error;
     return save;
   };
   bool beatsAsRead = false;
@@ -549,7 +549,7 @@ FileResult EnsureRecordDir(FileStore& files, const std::string& dir) {
   if (!made.ok) return made;
   const FileLook look = LookAt(files, dir);
   if (!look.result.ok) return look.result;
-  if (look.kind != FileKind::Folder) return Failure("un file occupa il posto di una cartella");
+  if (look.kind != FileKind::Folder) return Failure(std::make_error_code(std::errc::not_a_directory));
   return {};
 }
 

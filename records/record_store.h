@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "records/file_store.h"
@@ -81,7 +82,7 @@ struct RecordPaths {
 };
 RecordPaths RecordPathsIn(const std::string& recordDir);
 
-struct RecordWrite {
+struct [[nodiscard]] RecordWrite {
   FileResult result;
   std::string failedPath;  // the file that could not be written, when !result.ok
   // The new pair is whole in the pending file, which stays, and the next holder completes it rather than
@@ -117,7 +118,7 @@ RecordWrite FinishRecordWrite(FileStore& files, const RecordPaths& paths,
 
 struct RecordProblem {
   std::string path;
-  std::string reason;  // in Italian
+  std::error_code error;
 };
 
 struct LoadedRecord {
@@ -144,7 +145,7 @@ struct StoredRecord {
   std::optional<long long> score;
   // A record file that is there but could not be read, and why: it must not be replaced unseen.
   std::string unreadFile;
-  std::string reason;
+  std::error_code error;
 };
 StoredRecord ReadStoredRecord(FileStore& files, const RecordPaths& paths);
 
@@ -158,7 +159,7 @@ struct RecordSave {
   };
   Outcome outcome = Outcome::Kept;
   std::string unreadFile;  // Unread: the file, and why
-  std::string reason;
+  std::error_code error;
   RecordWrite write;    // Failed
   bool locked = false;  // the step ran under the lock
   bool queued = false;  // Written: into the outbox, for the next holder to fold into the pair

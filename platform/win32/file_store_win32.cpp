@@ -17,7 +17,7 @@ namespace {
 // holding the file (a virus scanner, a backup agent, the search indexer) and a network home's dropped session
 // pass in a moment.
 FileResult Failure(DWORD error) {
-  FileResult failure{false, WindowsErrorReason(error)};
+  FileResult failure{false, WindowsErrorCode(error)};
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -279,40 +279,41 @@ std::string Win32FileStore::FromFileText(const std::string& bytes) {
   return win32::FromWide(win32::ToWide(bytes, CP_ACP));
 }
 
-std::string WindowsErrorReason(unsigned long error) {
+std::error_code WindowsErrorCode(unsigned long error) {
+  using std::errc;
   switch (error) {
     case ERROR_ACCESS_DENIED:
-      return "permesso negato";
+      return std::make_error_code(errc::permission_denied);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return "il disco è pieno";
+      return std::make_error_code(errc::no_space_on_device);
     case ERROR_FILE_NOT_FOUND:
-      return "il file non esiste";
+      return FileError::FileMissing;
     case ERROR_PATH_NOT_FOUND:
-      return "la cartella non esiste";
+      return FileError::FolderMissing;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
-      return "un file occupa il posto di una cartella";
+      return std::make_error_code(errc::file_exists);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return "il file è in uso da un altro programma";
+      return FileError::InUse;
     case ERROR_WRITE_PROTECT:
-      return "il disco è protetto da scrittura";
+      return FileError::WriteProtected;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-      return "il nome del file non è valido";
+      return FileError::BadName;
     case ERROR_FILENAME_EXCED_RANGE:
-      return "il percorso è troppo lungo";
+      return std::make_error_code(errc::filename_too_long);
     case ERROR_NOT_READY:
-      return "l'unità non è pronta";
+      return FileError::DriveNotReady;
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
     case ERROR_GEN_FAILURE:
-      return "errore di lettura o scrittura sul disco";
+      return std::make_error_code(errc::io_error);
     default:
-      return "errore di sistema " + std::to_string(error);
+      return {static_cast<int>(error), std::system_category()};
   }
 }
 

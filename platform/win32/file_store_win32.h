@@ -18,7 +18,7 @@ class Win32FileStore final : public FileStore {
   FileBytes Read(const std::string& path, std::uint64_t limit) override;
   FileResult MakeFolder(const std::string& path) override;
   FileResult Create(const std::string& path, const std::string& bytes) override;
-  // On failure the temporary file is gone, the target keeps its old bytes and the reason names the cause.
+  // On failure the temporary file is gone, the target keeps its old bytes and the code names the cause.
   // Access denied counts as passing: another program holding the file without sharing delete causes it.
   FileResult ReplaceFile(const std::string& path, const std::string& bytes) override;
   FileResult Remove(const std::string& path) override;
@@ -34,7 +34,8 @@ class Win32FileStore final : public FileStore {
   std::string FromFileText(const std::string& bytes) override;
 };
 
-// The Italian reason for a Windows error code (GetLastError), for messages that name what went wrong.
-std::string WindowsErrorReason(unsigned long error);
+// The kind of a Windows error code (GetLastError): the standard code where one means the same, a FileError
+// where Windows says more, else the Windows code itself.
+std::error_code WindowsErrorCode(unsigned long error);
 
 }  // namespace vellatro

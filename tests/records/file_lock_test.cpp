@@ -57,7 +57,7 @@ class WatchingStore final : public ForwardingStore {
   std::int64_t SteadyMs() override { return ForwardingStore::SteadyMs() + laterMs; }
   // A computer switched off between claiming a dead lock and moving it: the move never happens.
   FileResult Rename(const std::string& from, const std::string& to) override {
-    if (offBeforeMove) return {false, "spento"};
+    if (offBeforeMove) return {false, std::make_error_code(std::errc::io_error)};
     return ForwardingStore::Rename(from, to);
   }
   std::int64_t laterMs = 0;

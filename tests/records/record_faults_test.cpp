@@ -153,7 +153,7 @@ class RecordFaultsTest : public ::testing::Test {
     }
     const LoadedRecord next = LoadRecord(healthy, folder);
     if (!next.problems.empty())
-      return "the next start-up could not read the record: " + next.problems[0].reason;
+      return "the next start-up could not read the record: " + next.problems[0].error.message();
     if (!In(allowed, {next.scoreText, next.holderText})) {
       return "the next start-up showed \"" + next.scoreText + "\" by \"" + next.holderText + "\"";
     }

@@ -93,7 +93,7 @@ TEST_F(RecordStoreTest, AFileOver64KiBIsRefusedAndOneAtTheLimitRead) {
   std::ofstream(path, std::ios::binary | std::ios::app) << "7";
   const RecordText read = Leggifiletxt(files, path);
   EXPECT_FALSE(read.result.ok);
-  EXPECT_EQ(read.result.reason, "è troppo grande per essere un record (più di 64 KiB)");
+  EXPECT_EQ(read.result.error, FileError::TooLargeForRecord);
   EXPECT_EQ(read.text, "");
 }
 

@@ -352,7 +352,7 @@ Answer World::Call(Player& player, Op op) {
   std::string what = std::string(OpName(player.pending.kind)) + " " + Base(player.pending.path);
   if (!player.pending.to.empty()) what += " -> " + Base(player.pending.to);
   if (!player.pending.bytes.empty()) what += " \"" + Shown(player.pending.bytes) + "\"";
-  what += answer.result.ok ? ": ok" : ": " + answer.result.reason;
+  what += answer.result.ok ? ": ok" : ": " + answer.result.error.message();
   if (player.pending.kind == OpKind::Read && answer.result.ok) what += " \"" + Shown(answer.bytes) + "\"";
   if (player.pending.kind == OpKind::Look && answer.result.ok) {
     what += " @" + std::to_string(answer.look.stamp / 1000000);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32_api.h"
 #include "tests/support/case_name.h"
@@ -75,7 +76,7 @@ TEST_P(ReplaceTest, LeavesExactlyTheNewBytesAndNoTemporaryFile) {
 
   const FileResult result = store_.ReplaceFile(Utf8(target), GetParam().newBytes);
 
-  ASSERT_TRUE(result.ok) << result.reason;
+  ASSERT_TRUE(result.ok) << result.error.message();
   EXPECT_EQ(Bytes(target), GetParam().newBytes);
   EXPECT_EQ(Entries(folder_), std::vector<std::wstring>{L"aparidrop.txt"});
 }
@@ -122,7 +123,7 @@ TEST_P(ReplaceFailureTest, SaysWhyInItalianAndKeepsTheOldState) {
   if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
 
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, GetParam().reason);
+  EXPECT_EQ(texts::ReasonFor(result.error), GetParam().reason);
   EXPECT_EQ(result.fault, GetParam().fault);
   if (GetParam().obstacle == Obstacle::TargetOpenElsewhere) {
     EXPECT_EQ(Bytes(target), "Ada\r\n");
@@ -153,7 +154,7 @@ TEST_F(FileStoreTest, ReadsBesideAScannerAndWaitsOutAnExclusiveHolder) {
   ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
   const FileBytes beside = store_.Read(Utf8(target), 64);
   CloseHandle(scanner);
-  EXPECT_TRUE(beside.result.ok) << beside.result.reason;
+  EXPECT_TRUE(beside.result.ok) << beside.result.error.message();
   EXPECT_EQ(beside.bytes, "50\r\n");
 
   HANDLE exclusive = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
