@@ -40,7 +40,8 @@ std::string OwnName(const std::string& path, const std::string& token, const cha
 }
 
 // Puts back a lock that was moved aside by mistake, when its place is still free: its holder is alive and
-// knows it by its bytes. The aside copy goes only once the lock is back.
+// knows it by its bytes. The aside copy goes only once the lock is back; one that will not go is litter,
+// which a later holder clears once it is old.
 void GiveBack(FileStore& files, const std::string& path, const std::string& aside, const std::string& bytes) {
   if (files.Create(path, bytes).ok) static_cast<void>(files.Remove(aside));
 }
@@ -63,6 +64,7 @@ class HeldLock final : public FileLock {
     // One that cannot be read stays: the next holder clears it once it is old.
     if (!read.result.ok) return;
     if (read.bytes == token_) {
+      // The lock is let go once it is moved: a copy that will not go is litter, cleared later once old.
       static_cast<void>(RetryTransient(files_, [this, &aside] { return files_.Remove(aside); }));
       return;
     }
@@ -115,6 +117,7 @@ bool FileStore::TakeOver(const std::string& path, const std::string& token, cons
   // Never removed unread: the next holder clears it once it is old.
   if (!look.result.ok || !read.result.ok) return false;
   if (look.stamp == judged.stamp && read.bytes == judged.bytes) {
+    // The place is free once the lock is moved: a copy that will not go is litter, cleared later once old.
     static_cast<void>(Remove(aside));
     return true;
   }
