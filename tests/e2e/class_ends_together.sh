@@ -105,6 +105,12 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   score_a=$((score_a + 1))
 done
 [ "$OUTCOME" = wrong ] || fail "no wrong move for Ada in ten numbers"
+# The wrong number stays: sent again until she is at -3 or below, so that Bob's first move, whichever way it
+# goes (+1, or -3 and +1), puts him ahead. His moves alone are a walk without a drift, which may run long.
+while [ "$score_a" -gt -3 ]; do
+  send "$A" "$pid_a" Right "$main_a"
+  if [ "$OUTCOME" = wrong ]; then score_a=$((score_a - 3)); else score_a=$((score_a + 1)); fi
+done
 # Bob sends numbers left (not divisible), a wrong one then right, until he is ahead of Ada.
 score_b=0
 while :; do
