@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/texts.h"
 
-#include <cerrno>
-
 #include "records/file_store.h"
 
 namespace vellatro::texts {
@@ -33,12 +31,9 @@ const char* ForFileError(FileError error) {
 
 bool IsNetworkGone(std::error_code error) {
   using std::errc;
-#ifdef ESTALE
-  if (error.category() == std::generic_category() && error.value() == ESTALE) return true;
-#endif
-  return error == errc::timed_out || error == errc::network_down || error == errc::network_unreachable ||
-         error == errc::host_unreachable || error == errc::connection_reset ||
-         error == errc::connection_aborted;
+  return IsStaleHandle(error) || error == errc::timed_out || error == errc::network_down ||
+         error == errc::network_unreachable || error == errc::host_unreachable ||
+         error == errc::connection_reset || error == errc::connection_aborted;
 }
 
 }  // namespace

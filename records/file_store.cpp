@@ -9,9 +9,6 @@
 
 namespace vellatro {
 
-namespace {
-
-// A file handle the server no longer knows (NFS): Windows has no such error.
 bool IsStaleHandle(std::error_code error) {
 #ifdef ESTALE
   return error.value() == ESTALE && error.category() == std::generic_category();
@@ -20,6 +17,8 @@ bool IsStaleHandle(std::error_code error) {
   return false;
 #endif
 }
+
+namespace {
 
 // A lock file holds one line; anything longer is not one of ours.
 constexpr std::uint64_t kMaxLockBytes = 512;

@@ -165,6 +165,9 @@ auto RetryTransient(FileStore& files, Operation operation, std::int64_t deadline
 // A failure from a system error, with its kind.
 FileResult FileFailure(std::error_code error);
 
+// A file handle the server no longer knows (NFS): Windows has no such error.
+bool IsStaleHandle(std::error_code error);
+
 }  // namespace vellatro
 
 template <>

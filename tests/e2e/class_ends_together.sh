@@ -76,6 +76,17 @@ send() {
   fi
 }
 
+# right_until_below SCREEN PID MAIN SCORE LIMIT: numbers sent right, from SCORE, until the score is below
+# LIMIT. A wrong number stays, so once one is wrong each send costs 3 more: it ends soon. Sets SCORE.
+right_until_below() {
+  local screen=$1 pid=$2 main=$3 limit=$5
+  SCORE=$4
+  while [ "$SCORE" -ge "$limit" ]; do
+    send "$screen" "$pid" Right "$main"
+    if [ "$OUTCOME" = wrong ]; then SCORE=$((SCORE - 3)); else SCORE=$((SCORE + 1)); fi
+  done
+}
+
 # farewell SCREEN PID: Alt+X, the farewell up with the keys. Sets FAREWELL.
 farewell() {
   DISPLAY=$1 xdotool key alt+x
@@ -105,12 +116,10 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   score_a=$((score_a + 1))
 done
 [ "$OUTCOME" = wrong ] || fail "no wrong move for Ada in ten numbers"
-# The wrong number stays: sent again until she is at -3 or below, so that Bob's first move, whichever way it
-# goes (+1, or -3 and +1), puts him ahead. His moves alone are a walk without a drift, which may run long.
-while [ "$score_a" -gt -3 ]; do
-  send "$A" "$pid_a" Right "$main_a"
-  if [ "$OUTCOME" = wrong ]; then score_a=$((score_a - 3)); else score_a=$((score_a + 1)); fi
-done
+# Then on until she is at -3 or below, so that Bob's first move, whichever way it goes (+1, or -3 and +1),
+# puts him ahead. His moves alone are a walk without a drift, which may run long.
+right_until_below "$A" "$pid_a" "$main_a" "$score_a" -2
+score_a=$SCORE
 # Bob sends numbers left (not divisible), a wrong one then right, until he is ahead of Ada.
 score_b=0
 while :; do
@@ -217,15 +226,10 @@ if ! pair; then
   [ -e "$record/record-in-uso.lock" ] ||
     fail "after the next start-up the pair is not Bob's $score_b, and no lock stands in the way"
   say "Ada's exit left its lock past its lease: Cleo ends once she has watched it for ten seconds"
-  # Cleo ends worse than Bob, so that only his game can be the record: she sends numbers right until one is
-  # wrong, and that one, which stays, again until she is behind him.
+  # Cleo ends worse than Bob, so that only his game can be the record.
   DISPLAY=$B wait_focus "$MAIN" 10 || fail "Cleo's window never got the keys"
-  score_c=0
-  while [ "$score_c" -ge "$score_b" ]; do
-    send "$B" "$pid_next" Right "$MAIN"
-    if [ "$OUTCOME" = wrong ]; then score_c=$((score_c - 3)); else score_c=$((score_c + 1)); fi
-  done
-  say "Cleo has $score_c points"
+  right_until_below "$B" "$pid_next" "$MAIN" 0 "$score_b"
+  say "Cleo has $SCORE points"
   steady
   rest=$((11000 - (NOW_MS - shown_next)))
   [ "$rest" -le 0 ] || sleep "$((rest / 1000 + 1))"
